@@ -1,0 +1,19 @@
+# Shared helpers for every target of the project.
+include_guard(GLOBAL)
+
+# Warnings are on for everything we write; third-party headers come in as SYSTEM.
+function(morph_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${MORPH_WERROR}>:-Werror>)
+endfunction()
+
+# add_morph_test(name source... [LIBS lib...]): one GoogleTest binary, its cases discovered by CTest.
+function(add_morph_test name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE MORPH_CORPUS_DIR="${MORPH_CORPUS_DIR}"
+                                               MORPH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    morph_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

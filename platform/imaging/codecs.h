@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "imaging/image.h"
+
+// Decoders and encoders. Everything here is pure: bytes in, picture or bytes out, no shared state,
+// safe to call from any thread at once.
+//
+// Decoder contract: nothing (std::nullopt) when the bytes are not of the format; ImageError when they
+// are but are damaged, or when the picture would exceed the decode budget (imaging/limits.h).
+namespace imaging {
+
+using Bytes = std::vector<uint8_t>;
+using ByteView = std::span<const uint8_t>;
+
+enum class Format { Png, Jpeg, Gif, WebP, Tiff, Bmp, Ico };
+
+// The format the bytes start like, or nothing.
+std::optional<Format> detectFormat(ByteView bytes);
+
+// Decode by content: detectFormat, then that format's decoder.
+std::optional<Image> decodeImage(ByteView bytes);
+
+std::optional<Image> decodePng(ByteView bytes);   // every frame of an animated PNG, composited
+Image decodeJpeg(ByteView bytes);                 // never nothing: a non-JPEG raises ImageError
+std::optional<Image> decodeGif(ByteView bytes);   // every frame, composited; a palette picture
+std::optional<Image> decodeBmp(ByteView bytes);
+std::optional<Image> decodeIco(ByteView bytes);   // one frame per icon image, largest canvas
+std::optional<Image> decodeTiff(ByteView bytes);  // first directory
+std::optional<Image> decodeWebP(ByteView bytes);  // still or animated
+
+enum class ChromaSubsampling { Yuv444, Yuv420 };
+
+struct JpegOptions {
+    int quality = 100;
+    ChromaSubsampling chroma = ChromaSubsampling::Yuv444;
+};
+
+// Encoders write every frame where the format can hold several (PNG, GIF, ICO) and the first
+// frame elsewhere. Palette pictures are expanded where the format needs it.
+Bytes encodePng(const Image& image);  // Paeth filter on every row, deflate level 6; APNG for several frames
+Bytes encodeJpeg(const Image& image, const JpegOptions& options = {});  // baseline, three components
+Bytes encodeGif(const Image& image);  // NeuQuant palette (sampling factor 10), Floyd-Steinberg
+Bytes encodeBmp(const Image& image);
+Bytes encodeTiff(const Image& image);  // uncompressed, contiguous, one strip, the picture's channels and depth
+Bytes encodeIco(const Image& image);   // one PNG-coded icon image per frame
+
+}  // namespace imaging
