@@ -10,6 +10,7 @@
 #include "imaging/apng.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
+#include "imaging/memory_hints.h"
 #include "imaging/png_chunks.h"
 
 namespace imaging {
@@ -96,6 +97,7 @@ Image decodeStill(ByteView bytes) {
     image.frames.resize(1);
     std::vector<uint8_t>& out = image.frames[0].data;
     out.reserve(image.frameBytes());
+    detail::adviseHugePages(out.data(), out.capacity());
 
     // One stored row (as libspng gives it for SPNG_FMT_PNG: packed below 8 bits, 16-bit native) in
     // the picture's layout, appended to the frame.
