@@ -100,7 +100,9 @@ void expectTiffOptions(const Bytes& tiff, const Image& source) {
     EXPECT_EQ(tags[279].size(), 1u) << "one strip";
     EXPECT_EQ(tags[277], std::vector<uint64_t>{source.channels}) << "SamplesPerPixel";
     EXPECT_EQ(tags[258], std::vector<uint64_t>(source.channels, source.bitDepth)) << "BitsPerSample";
-    if (source.channels == 2 || source.channels == 4) EXPECT_EQ(tags[338].size(), 1u) << "ExtraSamples";
+    if (source.channels == 2 || source.channels == 4) {
+        EXPECT_EQ(tags[338].size(), 1u) << "ExtraSamples";
+    }
 }
 
 void expectIcoOptions(const Bytes& ico, size_t frames) {
@@ -316,7 +318,9 @@ TEST_P(PngToIcoChannels, AddsOpaqueAlphaToRgbAndKeepsTransparency) {
     ASSERT_EQ(entries.size(), 1u);
     const std::optional<Image> icon = imaging::decodePng(entries[0].data);
     ASSERT_TRUE(icon);
-    if (c.iconChannels) EXPECT_EQ(icon->channels, c.iconChannels);
+    if (c.iconChannels) {
+        EXPECT_EQ(icon->channels, c.iconChannels);
+    }
     const uint8_t expectedAlpha = c.sourceChannels == 3 || c.sourceChannels == 1 ? 255 : 0;
     for (uint32_t y : {0u, 100u, 255u})
         for (uint32_t x : {0u, 200u, 255u}) EXPECT_EQ(pixelAt(*icon, x, y).a, expectedAlpha);
