@@ -143,7 +143,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--worker", required=True, help="path of morph-worker")
     parser.add_argument("--data", required=True, help="folder for sources and outputs")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--rows", default="", help="comma-separated row names to run (default: all)")
     parser.add_argument("photos", nargs="+", help="JPEG photographs")
     args = parser.parse_args()
