@@ -1,0 +1,169 @@
+#include "imaging/deflate_stripes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+namespace imaging::detail {
+
+namespace {
+
+// Large enough that restarting the dictionary costs nothing measurable, small enough that the
+// filtered rows in flight stay a small share of the picture.
+constexpr uint64_t stripeBytes = 2u << 20;
+
+using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+
+Compressor makeCompressor(int level) {
+    Compressor compressor(libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+    if (!compressor) throw std::bad_alloc();
+    return compressor;
+}
+
+// libdeflate always ends its output with a final block. To let the next stripe follow, find where that
+// block starts and ends by inflating with Z_BLOCK (zlib reports the bit position at each block boundary),
+// clear its BFINAL bit, and append an empty stored block, which pads the stream to a byte boundary.
+// `data` has room for 5 more bytes; returns the new size.
+size_t makeContinuable(uint8_t* data, size_t size) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) throw std::bad_alloc();
+    z.next_in = data;
+    z.avail_in = uInt(size);
+    uint8_t scratch[1 << 15];
+    uint64_t lastHeaderBit = 0, endBit = 0;
+    for (;;) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        const int rc = inflate(&z, Z_BLOCK);
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK) {
+            inflateEnd(&z);
+            throw std::logic_error("deflate stripe does not inflate");
+        }
+        if (z.data_type & 128) {
+            const uint64_t bit = uint64_t(z.total_in) * 8 - (z.data_type & 63);
+            if (z.data_type & 64)
+                endBit = bit;  // just after the final block's end-of-block code
+            else
+                lastHeaderBit = bit;  // a block header starts here
+        }
+    }
+    inflateEnd(&z);
+    if (endBit == 0 || (endBit + 7) / 8 != size) throw std::logic_error("deflate stripe ends unexpectedly");
+    data[lastHeaderBit / 8] &= uint8_t(~(1u << (lastHeaderBit % 8)));
+    const uint32_t usedBits = uint32_t(endBit % 8);
+    if (usedBits != 0) data[size - 1] &= uint8_t((1u << usedBits) - 1);  // the stored header's bits must be 0
+    // The stored block's 3 header bits go into the padding if it has room, else into one more zero byte.
+    const uint32_t padding = usedBits == 0 ? 0 : 8 - usedBits;
+    if (padding < 3) data[size++] = 0;
+    const uint8_t emptyStored[4] = {0x00, 0x00, 0xff, 0xff};  // LEN 0, NLEN ~0
+    std::copy(emptyStored, emptyStored + 4, data + size);
+    return size + 4;
+}
+
+struct Stripe {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    uint64_t length = 0;  // uncompressed
+    uint32_t adler = 0;
+    bool ready = false;
+};
+
+}  // namespace
+
+void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMaker& makeRows, const ByteSink& sink) {
+    const uint64_t rowsPerStripe = std::max<uint64_t>(1, stripeBytes / rowBytes);
+    const uint64_t stripeCount = (rowCount + rowsPerStripe - 1) / rowsPerStripe;
+    if (stripeCount <= 1) {
+        Compressor compressor = makeCompressor(level);
+        const size_t length = size_t(rowCount * rowBytes);
+        std::unique_ptr<uint8_t[]> rows(new uint8_t[length]);
+        makeRows(0, rowCount, rows.get());
+        const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), length);
+        std::unique_ptr<uint8_t[]> out(new uint8_t[bound]);
+        const size_t size = libdeflate_zlib_compress(compressor.get(), rows.get(), length, out.get(), bound);
+        if (size == 0) throw std::logic_error("libdeflate output exceeded its bound");
+        sink(out.get(), size);
+        return;
+    }
+
+    std::vector<Stripe> stripes(stripeCount);
+    std::mutex mutex;
+    std::condition_variable readyChanged;
+    std::atomic<uint64_t> nextStripe{0};
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+
+    auto work = [&] {
+        try {
+            Compressor compressor = makeCompressor(level);
+            std::unique_ptr<uint8_t[]> rows(new uint8_t[size_t(rowsPerStripe * rowBytes)]);
+            for (uint64_t i; !stop && (i = nextStripe++) < stripeCount;) {
+                const uint64_t first = i * rowsPerStripe;
+                const uint64_t count = std::min(rowsPerStripe, rowCount - first);
+                const size_t length = size_t(count * rowBytes);
+                makeRows(first, count, rows.get());
+                Stripe stripe;
+                stripe.length = length;
+                stripe.adler = libdeflate_adler32(1, rows.get(), length);
+                const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), length);
+                stripe.data.reset(new uint8_t[bound + 5]);
+                stripe.size = libdeflate_deflate_compress(compressor.get(), rows.get(), length, stripe.data.get(), bound);
+                if (stripe.size == 0) throw std::logic_error("libdeflate output exceeded its bound");
+                if (i + 1 < stripeCount) stripe.size = makeContinuable(stripe.data.get(), stripe.size);
+                stripe.ready = true;
+                std::lock_guard lock(mutex);
+                stripes[i] = std::move(stripe);
+                readyChanged.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            stop = true;
+            readyChanged.notify_all();
+        }
+    };
+    const uint64_t threadCount = std::min<uint64_t>(stripeCount, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> threads;
+    for (uint64_t t = 0; t < threadCount; ++t) threads.emplace_back(work);
+
+    // Join in order on this thread as the stripes come in; each is freed once written.
+    try {
+        const uint8_t header[2] = {0x78, 0x9c};  // deflate, 32K window, default level, no dictionary
+        sink(header, 2);
+        uLong adler = 1;
+        bool failed = false;
+        for (Stripe& slot : stripes) {
+            Stripe stripe;
+            {
+                std::unique_lock lock(mutex);
+                readyChanged.wait(lock, [&] { return slot.ready || failure; });
+                failed = bool(failure);
+                if (failed) break;
+                stripe = std::move(slot);
+            }
+            sink(stripe.data.get(), stripe.size);
+            adler = adler32_combine(adler, stripe.adler, z_off_t(stripe.length));
+        }
+        if (!failed) {
+            const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+            sink(trailer, 4);
+        }
+    } catch (...) {
+        stop = true;
+        throw;
+    }
+    threads.clear();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace imaging::detail

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "imaging/codecs.h"
+#include "imaging/image.h"
+
+namespace imaging::png {
+
+// Decodes the image data of one PNG stream (signature already checked) into a still picture with
+// libspng: indexed colour as a palette picture (tRNS folded into the entries), grey at 1, 2 or 4 bits
+// scaled to 8, 8- and 16-bit samples kept, a tRNS colour key turned into an alpha channel.
+// Animation chunks are not looked at. ImageError(Damaged) for damaged data, TooLarge over the budget.
+Image decodeStill(ByteView png);
+
+}  // namespace imaging::png
