@@ -17,7 +17,7 @@ using imaging::Bytes;
 
 namespace {
 
-struct Run {
+struct Outcome {
     int exitCode;
     std::string errors;
 };
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    Run run(const std::string& arguments) {
+    Outcome run(const std::string& arguments) {
         const fs::path errors = m_dir / "stderr";
         const std::string command = std::string(MORPH_WORKER) + " " + arguments + " 2>" + errors.string();
         const int status = std::system(command.c_str());
@@ -76,11 +76,13 @@ TEST_F(MorphWorker, ExitCodeTellsWhatTheWorkerDid) {
     for (const Case& c : cases) {
         const std::string output = path("out");
         fs::remove(output);
-        const Run result = run(std::string(c.worker) + " " + path(c.input) + " " + output);
+        const Outcome result = run(std::string(c.worker) + " " + path(c.input) + " " + output);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.worker << " " << c.input;
         EXPECT_EQ(fs::exists(output), c.written) << c.worker << " " << c.input;
         EXPECT_EQ(!result.errors.empty(), c.errorText) << c.worker << " " << c.input << ": " << result.errors;
-        if (c.written) EXPECT_TRUE(imaging::detectFormat(readFile(output))) << c.worker;
+        if (c.written) {
+            EXPECT_TRUE(imaging::detectFormat(readFile(output))) << c.worker;
+        }
     }
 }
 
