@@ -85,10 +85,16 @@ def run_once(command):
     return elapsed, usage.ru_maxrss * 1024
 
 
-def measure(command, runs):
-    run_once(command)  # warm-up
-    samples = [run_once(command) for _ in range(runs)]
-    return statistics.median(s[0] for s in samples), max(s[1] for s in samples)
+def measure(commands, runs):
+    """Median time and peak memory of each command. The commands take turns, so that a change in the
+    machine's load falls on all of them alike."""
+    for command in commands:
+        run_once(command)  # warm-up
+    samples = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            samples[i].append(run_once(command))
+    return [(statistics.median(t for t, _ in s), max(m for _, m in s)) for s in samples]
 
 
 def make_sources(photo, folder):
@@ -154,7 +160,8 @@ def main():
     chosen = [r for r in ROWS if not args.rows or r[0] in args.rows.split(",")]
 
     # What the runner holds before it reads anything: loaded libraries, its own code.
-    _, baseline = measure(f"{args.worker} convertPngToBmp /dev/null {out_dir / 'nothing'} || true", 1)
+    [(_, baseline)] = measure([f"{args.worker} convertPngToBmp /dev/null {out_dir / 'nothing'} || true"], 1)
+    print(f"load average before: {' '.join(f'{x:.1f}' for x in os.getloadavg())} on {os.cpu_count()} cores")
 
     header = (f"{'row':<12} {'picture':<22} {'ours ms':>8} {'convert':>8} {'vips':>8} {'o/vips':>7} {'o/fast':>7} "
               f"{'target':>12} {'time':>5} {'peak MB':>8} {'bound MB':>8} {'mem':>4}")
@@ -167,9 +174,7 @@ def main():
         for row in chosen:
             source = sources[row[2]]
             ours, im, vips, ours_out = commands(args.worker, row, source, out_dir)
-            t_ours, peak = measure(ours, args.runs)
-            t_im, _ = measure(im, args.runs)
-            t_vips, _ = measure(vips, args.runs)
+            (t_ours, peak), (t_im, _), (t_vips, _) = measure([ours, im, vips], args.runs)
             faster = min(t_im, t_vips)
             basis, factor = row[5]
             reference = t_vips if basis == "vips" else faster
@@ -185,6 +190,7 @@ def main():
                   f"{'ok' if time_ok else 'MISS':>5} {(peak - baseline)/2**20:8.0f} {bound/2**20:8.0f} "
                   f"{'ok' if mem_ok else 'MISS':>4}", flush=True)
     print(f"\nbaseline of the runner: {baseline/2**20:.1f} MB (taken off the peak); median of {args.runs} runs")
+    print(f"load average after: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
     print(f"{misses} target(s) missed")
     return 0
 
