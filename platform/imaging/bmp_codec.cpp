@@ -5,6 +5,7 @@
 #include "imaging/error.h"
 #include "imaging/limits.h"
 #include "imaging/little_endian.h"
+#include "imaging/pixel_layout.h"
 #include "imaging/pixel_rows.h"
 
 namespace imaging {
@@ -30,7 +31,7 @@ std::optional<Image> decodeBmp(ByteView bytes) {
 // Opaque pictures as 24-bit BITMAPINFOHEADER rows, pictures with alpha as 32-bit BI_BITFIELDS with a
 // V5 header that names the alpha mask; bottom-up, rows padded to 4 bytes: the layout every reader takes.
 Bytes encodeBmp(const Image& image) {
-    pixels::checkEncodable(image);
+    detail::validatePicture(image);
     const bool alpha = pixels::hasAlpha(image);
     const uint32_t bitCount = alpha ? 32 : 24;
     const uint32_t headerSize = alpha ? v5HeaderSize : infoHeaderSize;

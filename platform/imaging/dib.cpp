@@ -90,10 +90,6 @@ Header readHeader(ByteView data, uint64_t at, std::optional<uint64_t> pixelOffse
     header.width = uint32_t(width);
     header.height = uint32_t(height);
     if (planes != 1) damaged("plane count is not 1");
-    switch (header.bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: damaged("unsupported bit count " + std::to_string(header.bitCount));
-    }
 
     bool alphaBitfields = false;
     switch (compression) {
@@ -113,6 +109,10 @@ Header readHeader(ByteView data, uint64_t at, std::optional<uint64_t> pixelOffse
         alphaBitfields = true;
         break;
     default: damaged("unknown compression " + std::to_string(compression));
+    }
+    switch (header.bitCount) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default: damaged("unsupported bit count " + std::to_string(header.bitCount));
     }
     const Compression c = header.compression;
     if ((c == Compression::Rle8 && header.bitCount != 8) || (c == Compression::Rle4 && header.bitCount != 4) ||

@@ -10,6 +10,7 @@
 #include "imaging/error.h"
 #include "imaging/floyd_steinberg.h"
 #include "imaging/neuquant.h"
+#include "imaging/pixel_layout.h"
 #include "imaging/pixel_rows.h"
 
 namespace imaging {
@@ -111,7 +112,7 @@ void putLoopCount(GifFileType* gif, uint32_t loopCount) {
 // left in place ("none"); only a frame followed by one with transparent pixels is cleared to the
 // background, or the earlier frame would show through the later one's transparent parts.
 Bytes encodeGif(const Image& image) {
-    pixels::checkEncodable(image);
+    detail::validatePicture(image);
     if (image.width > 65535 || image.height > 65535) fail("picture too large for the format");
     const bool alpha = pixels::hasAlpha(image);
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "imaging/error.h"
-
 namespace imaging::pixels {
 
 namespace {
@@ -51,21 +49,6 @@ void convertRow(const uint8_t* in, uint32_t width, uint8_t channels, uint8_t* ou
 }
 
 }  // namespace
-
-void checkEncodable(const Image& image) {
-    auto invalid = [](const char* what) { throw ImageError(ErrorCode::Invalid, std::string("cannot encode: ") + what); };
-    if (image.width == 0 || image.height == 0) invalid("picture has no pixels");
-    if (image.frames.empty()) invalid("picture has no frames");
-    if (image.hasPalette()) {
-        if (image.palette->empty() || image.palette->size() > 256) invalid("palette size out of range");
-    } else {
-        if (image.channels < 1 || image.channels > 4) invalid("channel count out of range");
-        if (image.bitDepth != 8 && image.bitDepth != 16) invalid("sample size out of range");
-    }
-    const uint64_t bytes = image.frameBytes();
-    for (const Frame& frame : image.frames)
-        if (frame.data.size() != bytes) invalid("frame data has the wrong length");
-}
 
 bool hasAlpha(const Image& image) {
     if (image.hasPalette()) {

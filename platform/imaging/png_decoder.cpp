@@ -136,6 +136,9 @@ Image decodeStill(ByteView bytes) {
         }
     }
 
+    // Reads the chunks after the image data, which also checks the last IDAT's CRC.
+    check(spng_decode_chunks(ctx.get()));
+
     if (image.hasPalette()) {
         // Indices past the palette are a fault of the file; show them as opaque black rather than let
         // them reach code that looks entries up.

@@ -73,7 +73,15 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
 
 int closeProc(thandle_t) { return 0; }
 toff_t sizeProc(thandle_t handle) { return lengthOf(*static_cast<Memory*>(handle)); }
-int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
+// Reading maps the input: libtiff then decodes straight from it (it maps files read-only, so it
+// never writes there), and its unmapped tile reader mishandles sub-byte tiles.
+int mapProc(thandle_t handle, tdata_t* base, toff_t* size) {
+    auto& m = *static_cast<Memory*>(handle);
+    if (m.output) return 0;
+    *base = const_cast<uint8_t*>(m.input.data());
+    *size = m.input.size();
+    return 1;
+}
 void unmapProc(thandle_t, tdata_t, toff_t) {}
 
 int onError(TIFF*, void* user, const char* module, const char* format, va_list args) {
@@ -247,7 +255,7 @@ std::optional<Image> decodeTiff(ByteView bytes) {
     if (!isTiff(bytes)) return std::nullopt;
     Memory memory;
     memory.input = bytes;
-    TiffHandle tif = open(memory, "rm");
+    TiffHandle tif = open(memory, "r");
     if (!tif) fail(memory, ErrorCode::Damaged, "TIFF header could not be read");
     const Layout layout = layoutOf(tif.get());
     Image image = readsNatively(tif.get(), layout) ? readNative(tif.get(), layout, memory)

@@ -255,7 +255,8 @@ TEST(JpegOrientation, IsWrittenAsExifAndReadBack) {
         source.orientation = orientation;
         const Bytes file = encodeJpeg(source);
         EXPECT_EQ(decodeJpeg(file).orientation, orientation);
-        const Segment* app1 = find(headerSegments(file), 0xe1);
+        const auto segments = headerSegments(file);
+        const Segment* app1 = find(segments, 0xe1);
         EXPECT_EQ(app1 != nullptr, orientation != 1) << orientation;
         if (app1) {
             EXPECT_EQ(std::memcmp(file.data() + app1->at + 4, "Exif\0\0", 6), 0);
@@ -335,7 +336,8 @@ TEST(JpegDecode, TurnsAdobeCmykAndYcckIntoRgb) {
 
 TEST(JpegDecode, RefusesAHugeClaimedSizeAsTooLarge) {
     Bytes file = encodeJpeg(pattern(16, 16, 3));
-    const Segment* sof = find(headerSegments(file), 0xc0);
+    const auto segments = headerSegments(file);
+    const Segment* sof = find(segments, 0xc0);
     ASSERT_NE(sof, nullptr);
     file[sof->at + 5] = file[sof->at + 7] = 0xea;  // 60000 x 60000
     file[sof->at + 6] = file[sof->at + 8] = 0x60;

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "fixtures.h"
+#include "imaging/codecs.h"
+#include "imaging/error.h"
+
+using namespace imaging;
+using namespace imaging::test;
+
+namespace {
+
+Image decodeFile(const std::filesystem::path& path) {
+    std::optional<Image> image = decodePng(readFile(path));
+    if (!image) throw std::runtime_error("no picture from " + path.string());
+    return *image;
+}
+
+Bytes ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType) {
+    Bytes data;
+    putBe32(data, width);
+    putBe32(data, height);
+    data.insert(data.end(), {depth, colorType, 0, 0, 0});
+    return pngChunk("IHDR", data);
+}
+
+}  // namespace
+
+// Every good PngSuite file, whatever its colour type, depth or interlacing, shows the pixels of its
+// reference rendering (8-bit RGBA, not interlaced).
+TEST(PngDecoder, PngSuiteMatchesReferenceRenderings) {
+    const auto files = corpusFiles("png/pngsuite/primary");
+    ASSERT_GT(files.size(), 50u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const Image image = decodeFile(file);
+        const Image reference = decodeFile(corpusPath("png/pngsuite/primary_check") / file.filename());
+        ASSERT_EQ(image.width, reference.width);
+        ASSERT_EQ(image.height, reference.height);
+        EXPECT_EQ(toRgba8(image), toRgba8(reference));
+    }
+}
+
+// The 16-bit files carry no rendering; files that the suite's result list gives the same pixel hash
+// (interlaced, chunk-split and background variants of one picture) must decode to identical samples.
+TEST(PngDecoder, PngSuite16BitVariantsAgree) {
+    std::ifstream list(corpusPath("png/pngsuite/ref_results.csv"));
+    std::map<std::string, std::vector<std::string>> byHash;
+    for (std::string line; std::getline(list, line);) {
+        if (line.rfind("pngsuite/16bit/", 0) != 0) continue;
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+        byHash[fields.back()].push_back(fields[0].substr(std::string("pngsuite/").size()));
+    }
+    ASSERT_GE(byHash.size(), 4u);
+    for (const auto& [hash, names] : byHash) {
+        const Image first = decodeFile(corpusPath("png/pngsuite/" + names[0]));
+        EXPECT_EQ(first.bitDepth, 16) << names[0];
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const Image other = decodeFile(corpusPath("png/pngsuite/" + name));
+            EXPECT_EQ(other.channels, first.channels);
+            EXPECT_EQ(other.frames[0].data, first.frames[0].data);
+        }
+    }
+}
+
+TEST(PngDecoder, CorruptPngSuiteFilesRaiseOrGiveNothing) {
+    for (const auto& file : corpusFiles("png/pngsuite/corrupt")) {
+        SCOPED_TRACE(file.filename().string());
+        try {
+            EXPECT_FALSE(decodePng(readFile(file)).has_value());
+        } catch (const ImageError& error) {
+            EXPECT_EQ(error.code(), ErrorCode::Damaged) << error.what();
+        }
+    }
+}
+
+// What each colour type and depth becomes.
+TEST(PngDecoder, LayoutPerColourTypeAndDepth) {
+    struct Case {
+        const char* file;
+        uint8_t channels, bitDepth;
+        int paletteSize;  // 0: no palette
+    } cases[] = {
+        {"primary/basn0g01.png", 1, 8, 0},  {"primary/basn0g02.png", 1, 8, 0},  {"primary/basn0g04.png", 1, 8, 0},
+        {"primary/basn0g08.png", 1, 8, 0},  {"16bit/basn0g16.png", 1, 16, 0},   {"primary/basn2c08.png", 3, 8, 0},
+        {"16bit/basn2c16.png", 3, 16, 0},   {"primary/basn3p01.png", 3, 8, 2},  {"primary/basn3p04.png", 3, 8, 15},
+        {"primary/basn3p08.png", 3, 8, 256}, {"primary/basn4a08.png", 2, 8, 0}, {"16bit/basn4a16.png", 2, 16, 0},
+        {"primary/basn6a08.png", 4, 8, 0},  {"16bit/basn6a16.png", 4, 16, 0},
+        {"primary/tbbn3p08.png", 4, 8, 246},  // tRNS folded into the palette
+        {"primary/tbbn0g04.png", 2, 8, 0},    // grey colour key becomes alpha
+        {"primary/tbrn2c08.png", 4, 8, 0},    // RGB colour key becomes alpha
+        {"16bit/tbwn0g16.png", 2, 16, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Image image = decodeFile(corpusPath(std::string("png/pngsuite/") + c.file));
+        EXPECT_EQ(image.channels, c.channels);
+        EXPECT_EQ(image.bitDepth, c.bitDepth);
+        EXPECT_EQ(image.hasPalette() ? int(image.palette->size()) : 0, c.paletteSize);
+        EXPECT_EQ(image.frames.size(), 1u);
+    }
+}
+
+// 16-bit samples are big-endian in the file and native in the picture; low-depth grey is scaled to 8.
+TEST(PngDecoder, SampleValuesOfHandMadeFiles) {
+    struct Case {
+        const char* name;
+        uint8_t depth, colorType;
+        Bytes row;  // one filtered row (filter byte first)
+        std::vector<uint16_t> samples;
+    } cases[] = {
+        {"16-bit grey", 16, 0, {0, 0x12, 0x34, 0xfe, 0xdc}, {0x1234, 0xfedc}},
+        {"2-bit grey", 2, 0, {0, 0b00011011}, {0, 85, 170, 255}},
+        {"4-bit grey", 4, 0, {0, 0x0f, 0x70}, {0, 255, 119, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t width = uint32_t(c.samples.size());
+        const Bytes png = pngFile({ihdr(width, 1, c.depth, c.colorType), pngChunk("IDAT", zlibDeflate(c.row)),
+                                   pngChunk("IEND", {})});
+        const Image image = *decodePng(png);
+        ASSERT_EQ(image.width, width);
+        for (uint32_t x = 0; x < width; ++x) EXPECT_EQ(sampleAt(image, 0, x, 0, 0), c.samples[x]) << x;
+    }
+}
+
+TEST(PngDecoder, NotAPngGivesNothing) {
+    const Bytes cases[] = {{}, {0x89, 'P', 'N', 'G'}, {0xff, 0xd8, 0xff, 0xe0, 0, 0x10}, Bytes(64, 'a')};
+    for (const Bytes& bytes : cases) EXPECT_FALSE(decodePng(bytes).has_value());
+}
+
+TEST(PngDecoder, DamagedStreamsRaise) {
+    const Bytes good = pngFile({ihdr(2, 2, 8, 0), pngChunk("IDAT", zlibDeflate(Bytes{0, 1, 2, 0, 3, 4})),
+                                pngChunk("IEND", {})});
+    ASSERT_TRUE(decodePng(good));
+    Bytes badCrc = good;
+    badCrc[8 + 8 + 13 + 3] ^= 1;  // IHDR's CRC
+    const Bytes truncated(good.begin(), good.end() - 20);
+    const Bytes shortData = pngFile({ihdr(2, 2, 8, 0), pngChunk("IDAT", zlibDeflate(Bytes{0, 1, 2})),
+                                     pngChunk("IEND", {})});
+    const Bytes noData = pngFile({ihdr(2, 2, 8, 0), pngChunk("IEND", {})});
+    const Bytes badDepth = pngFile({ihdr(2, 2, 3, 0), pngChunk("IDAT", zlibDeflate(Bytes(6, 0))), pngChunk("IEND", {})});
+    const std::pair<const char*, const Bytes*> cases[] = {
+        {"IHDR CRC", &badCrc}, {"cut short", &truncated}, {"too little data", &shortData},
+        {"no IDAT", &noData},  {"bit depth 3", &badDepth},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            decodePng(*bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError& error) {
+            EXPECT_EQ(error.code(), ErrorCode::Damaged);
+        }
+    }
+}
+
+// A few hundred bytes claiming a huge picture are refused from the header, before any pixel memory.
+TEST(PngDecoder, HugeHeaderRefusedAsTooLarge) {
+    for (auto [width, height] : {std::pair{100000u, 100000u}, std::pair{60000u, 60000u}, std::pair{65535u, 1u << 20}}) {
+        const Bytes png = pngFile({ihdr(width, height, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))),
+                                   pngChunk("IEND", {})});
+        try {
+            decodePng(png);
+            ADD_FAILURE() << width << " x " << height << " decoded";
+        } catch (const ImageError& error) {
+            EXPECT_EQ(error.code(), ErrorCode::TooLarge) << error.what();
+        }
+    }
+}
+
+// Every PNG of the corpora ends in a picture, nothing or an error.
+TEST(PngDecoder, EveryCorpusFileEndsCleanly) {
+    for (const auto& file : corpusFiles("png")) {
+        if (file.extension() != ".png") continue;
+        SCOPED_TRACE(file.string());
+        try {
+            if (std::optional<Image> image = decodePng(readFile(file))) {
+                ASSERT_FALSE(image->frames.empty());
+                for (const Frame& frame : image->frames) EXPECT_EQ(frame.data.size(), image->frameBytes());
+            }
+        } catch (const ImageError&) {
+        }
+    }
+}
