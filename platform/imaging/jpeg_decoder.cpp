@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/codecs.h"
+#include "imaging/exif.h"
+#include "imaging/jpeg_error.h"
+#include "imaging/limits.h"
+
+namespace imaging {
+
+namespace {
+
+// A progressive stream may split its coefficients over many scans, and each scan walks the whole
+// picture; real encoders write about ten. Past this cap the stream is refused as hostile.
+constexpr int maxScans = 1000;
+// libjpeg's own working memory (the whole-picture coefficient buffer of a progressive or multi-scan
+// stream). Past it libjpeg asks for a backing store, which this build lacks, and fails cleanly.
+constexpr long maxWorkingMemory = 2l << 30;
+
+struct Decoder {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager errors;
+    jpeg_progress_mgr progress{};
+    Image image;
+
+    ~Decoder() { jpeg_destroy_decompress(&cinfo); }
+};
+
+void countScans(j_common_ptr common) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > maxScans)
+        failJpeg(*static_cast<JpegErrorManager*>(common->client_data), ErrorCode::Damaged,
+                 "JPEG stream has too many scans");
+}
+
+uint16_t orientationOf(j_decompress_ptr cinfo) {
+    static constexpr uint8_t exifId[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1 || marker->data_length < sizeof exifId ||
+            std::memcmp(marker->data, exifId, sizeof exifId) != 0)
+            continue;
+        return exifOrientation(ByteView(marker->data + sizeof exifId, marker->data_length - sizeof exifId));
+    }
+    return 1;
+}
+
+// CMYK as Adobe writes it stores every ink inverted (0 = full ink); plain CMYK stores ink amounts.
+void cmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = uint8_t((ink * k + 127) / 255);
+        }
+    }
+}
+
+// Drives libjpeg; returns false after a longjmp from its error paths. Everything that must survive
+// the jump lives in `d`, so this frame holds no object with a destructor while libjpeg runs.
+bool decode(Decoder* d, ByteView bytes) {
+    j_decompress_ptr cinfo = &d->cinfo;
+    installJpegErrorManager(reinterpret_cast<j_common_ptr>(cinfo), d->errors);
+    if (setjmp(d->errors.jump)) return false;
+
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = maxWorkingMemory;
+    d->progress.progress_monitor = countScans;
+    cinfo->progress = &d->progress;
+    jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(cinfo, TRUE);
+
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    uint8_t channels = 3;
+    if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        channels = 1;
+    } else {
+        cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    }
+    // Refused here, before libjpeg allocates anything picture-sized.
+    d->image = makeImage(cinfo->image_width, cinfo->image_height, channels);
+    d->image.orientation = orientationOf(cinfo);
+
+    jpeg_start_decompress(cinfo);
+    const JDIMENSION width = cinfo->output_width;
+    const size_t stride = size_t(width) * channels;
+    uint8_t* pixels = d->image.frames[0].data.data();
+    if (cmyk) {
+        JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                      width * 4, 1);
+        const bool inverted = cinfo->saw_Adobe_marker;
+        while (cinfo->output_scanline < cinfo->output_height) {
+            const JDIMENSION y = cinfo->output_scanline;
+            jpeg_read_scanlines(cinfo, row, 1);
+            cmykToRgb(row[0], pixels + y * stride, width, inverted);
+        }
+    } else {
+        JSAMPROW rows[16];
+        while (cinfo->output_scanline < cinfo->output_height) {
+            const JDIMENSION y = cinfo->output_scanline;
+            const JDIMENSION count = std::min<JDIMENSION>(16, cinfo->output_height - y);
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = pixels + (y + i) * stride;
+            jpeg_read_scanlines(cinfo, rows, count);
+        }
+    }
+    // Every row is in; whatever follows the last scan is not read.
+    jpeg_abort_decompress(cinfo);
+    return true;
+}
+
+}  // namespace
+
+Image decodeJpeg(ByteView bytes) {
+    if (bytes.size() < 3 || bytes[0] != 0xff || bytes[1] != 0xd8 || bytes[2] != 0xff)
+        throw ImageError(ErrorCode::Unsupported, "not a JPEG file");
+    Decoder decoder;
+    if (!decode(&decoder, bytes)) throw ImageError(decoder.errors.code, decoder.errors.message);
+    return std::move(decoder.image);
+}
+
+}  // namespace imaging
