@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "imaging/codecs.h"
+#include "imaging/error.h"
+#include "imaging/floyd_steinberg.h"
+#include "imaging/neuquant.h"
+#include "imaging/pixel_layout.h"
+#include "imaging/pixel_rows.h"
+
+namespace imaging {
+
+namespace {
+
+constexpr int samplingFactor = 10;
+constexpr int maxColors = 256;
+
+[[noreturn]] void fail(const std::string& what) { throw ImageError(ErrorCode::Invalid, "GIF: " + what); }
+
+int writeBytes(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+
+struct MapDeleter {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using ColorMap = std::unique_ptr<ColorMapObject, MapDeleter>;
+
+// GIF colour tables hold a power of two entries; the rest is padding.
+ColorMap makeColorMap(const std::vector<neuquant::Rgb>& palette) {
+    int size = 2;
+    while (size < int(palette.size())) size *= 2;
+    std::vector<GifColorType> colors(size_t(size), GifColorType{0, 0, 0});
+    for (size_t i = 0; i < palette.size(); ++i) colors[i] = GifColorType{palette[i].r, palette[i].g, palette[i].b};
+    ColorMap map(GifMakeMapObject(size, colors.data()));
+    if (!map) fail("out of memory for a colour table");
+    return map;
+}
+
+// A frame as the quantiser reads it: the picture's own samples when they are 8-bit RGB or RGBA,
+// otherwise an RGBA copy.
+struct FramePixels {
+    std::vector<uint8_t> converted;
+    dither::Source source;
+};
+
+FramePixels framePixels(const Image& image, const Frame& frame, bool alpha) {
+    FramePixels fp;
+    fp.source.width = image.width;
+    fp.source.height = image.height;
+    if (!image.hasPalette() && image.bitDepth == 8 && (image.channels == 3 || image.channels == 4)) {
+        fp.source.pixels = frame.data.data();
+        fp.source.pixelStride = image.channels;
+        fp.source.alphaOffset = image.channels == 4 ? 3 : -1;
+        return fp;
+    }
+    fp.converted.resize(size_t(image.width) * image.height * 4);
+    for (uint32_t y = 0; y < image.height; ++y)
+        pixels::rowToRgba8(image, frame, y, fp.converted.data() + size_t(y) * image.width * 4);
+    fp.source.pixels = fp.converted.data();
+    fp.source.pixelStride = 4;
+    fp.source.alphaOffset = alpha ? 3 : -1;
+    return fp;
+}
+
+// Pixels with alpha below 128 are written as the transparent index.
+bool anyTransparent(const Image& image, const Frame& frame) {
+    if (!pixels::hasAlpha(image)) return false;
+    std::vector<uint8_t> row(size_t(image.width) * 4);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        pixels::rowToRgba8(image, frame, y, row.data());
+        for (uint32_t x = 0; x < image.width; ++x)
+            if (row[size_t(x) * 4 + 3] < 128) return true;
+    }
+    return false;
+}
+
+void check(int result, GifFileType* gif, const char* what) {
+    if (result == GIF_ERROR) {
+        const char* text = GifErrorString(gif->Error);
+        fail(std::string(what) + ": " + (text ? text : "error"));
+    }
+}
+
+void putLoopCount(GifFileType* gif, uint32_t loopCount) {
+    const uint16_t loops = uint16_t(std::min<uint32_t>(loopCount, 65535));
+    const GifByteType data[3] = {1, GifByteType(loops & 0xFF), GifByteType(loops >> 8)};
+    check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), gif, "loop count");
+    check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"), gif, "loop count");
+    check(EGifPutExtensionBlock(gif, 3, data), gif, "loop count");
+    check(EGifPutExtensionTrailer(gif), gif, "loop count");
+}
+
+}  // namespace
+
+// Every frame gets its own NeuQuant palette (the first frame's as the global table), Floyd-Steinberg
+// diffusion and a graphics control block with its delay. Frames cover the whole canvas, so they are
+// left in place ("none"); only a frame followed by one with transparent pixels is cleared to the
+// background, or the earlier frame would show through the later one's transparent parts.
+Bytes encodeGif(const Image& image) {
+    detail::validatePicture(image);
+    if (image.width > 65535 || image.height > 65535) fail("picture too large for the format");
+    const bool alpha = pixels::hasAlpha(image);
+
+    std::vector<bool> transparent;
+    for (const Frame& frame : image.frames) transparent.push_back(anyTransparent(image, frame));
+
+    Bytes out;
+    int error = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeBytes, &error));
+    if (!gif) fail("cannot start the encoder");
+    EGifSetGifVersion(gif.get(), true);
+
+    for (size_t f = 0; f < image.frames.size(); ++f) {
+        FramePixels fp = framePixels(image, image.frames[f], alpha);
+        const dither::Source& source = fp.source;
+        const int transparentIndex = transparent[f] ? maxColors - 1 : NO_TRANSPARENT_COLOR;
+        std::vector<neuquant::Rgb> palette =
+            neuquant::learnPalette(source.pixels, size_t(source.width) * source.height, source.pixelStride,
+                                   transparent[f] ? source.alphaOffset : -1,
+                                   transparent[f] ? maxColors - 1 : maxColors, samplingFactor);
+        const neuquant::ColorIndex index(palette);
+        if (transparent[f]) palette.push_back(neuquant::Rgb{0, 0, 0});
+        const ColorMap map = makeColorMap(palette);
+
+        if (f == 0) {
+            check(EGifPutScreenDesc(gif.get(), int(image.width), int(image.height), 8, 0, map.get()), gif.get(),
+                  "screen");
+            if (image.frames.size() > 1) putLoopCount(gif.get(), image.loopCount);
+        }
+        GraphicsControlBlock gcb{};
+        const bool clearAfter = f + 1 < image.frames.size() && transparent[f + 1];
+        gcb.DisposalMode = clearAfter ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
+        gcb.UserInputFlag = false;
+        gcb.DelayTime = int(std::min<uint32_t>((image.frames[f].durationMs + 5) / 10, 65535));
+        gcb.TransparentColor = transparentIndex;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&gcb, extension);
+        check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension), gif.get(), "frame control");
+        check(EGifPutImageDesc(gif.get(), 0, 0, int(image.width), int(image.height), false, f == 0 ? nullptr : map.get()),
+              gif.get(), "frame");
+        dither::floydSteinberg(source, palette, index, transparentIndex, [&](const uint8_t* row) {
+            check(EGifPutLine(gif.get(), const_cast<GifPixelType*>(row), int(image.width)), gif.get(), "pixels");
+        });
+    }
+    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) fail("cannot finish the file");
+    return out;
+}
+
+}  // namespace imaging
