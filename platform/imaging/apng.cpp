@@ -170,8 +170,11 @@ Image composeAnimation(ByteView bytes, const Animation& animation) {
     checkBudget(animation.width, animation.height, channels, bitDepth / 8, frameCount);
 
     Image canvas = makeImage(animation.width, animation.height, channels, bitDepth);  // transparent black
-    Image result = canvas;
-    result.frames.clear();
+    Image result;
+    result.width = canvas.width;
+    result.height = canvas.height;
+    result.channels = channels;
+    result.bitDepth = bitDepth;
     result.frames.reserve(frameCount);
     result.loopCount = animation.numPlays;
     std::vector<uint8_t> saved;

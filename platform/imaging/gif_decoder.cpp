@@ -127,6 +127,10 @@ public:
     // The frames so far; a frame begun but not ended (its data cut short) is left out.
     Image finish(uint32_t loopCount) {
         if (m_pending) m_frames.push_back(Frame{std::move(m_canvas), m_pendingDelay});
+        if (m_indexed && m_clear == int(m_tableSize) && !clearUsed()) {
+            m_palette.pop_back();  // the added clear entry shows nowhere: keep the file's own table
+            m_clear = -1;
+        }
         Image image;
         image.width = m_width;
         image.height = m_height;
@@ -157,6 +161,12 @@ private:
             uint8_t* row = &m_canvas[(uint64_t(y) * m_width + r.left) * bpp];
             std::fill(row, row + uint64_t(r.width) * bpp, value);
         }
+    }
+
+    bool clearUsed() const {
+        for (const Frame& frame : m_frames)
+            if (std::find(frame.data.begin(), frame.data.end(), uint8_t(m_clear)) != frame.data.end()) return true;
+        return false;
     }
 
     bool fitsIndexed(const GifPixelType* line, uint32_t count, int transparent) const {

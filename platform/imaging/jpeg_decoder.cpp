@@ -55,6 +55,19 @@ void cmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, JDIMENSION width, bool inverte
     }
 }
 
+// Every block of a Huffman-coded picture costs at least a DC symbol and an end-of-block (or AC)
+// symbol in a sequential stream, and at least a DC symbol in the DC scans of a progressive one. A
+// stream shorter than that for the blocks its header claims is damaged; refusing it before the
+// picture is allocated keeps a few hundred bytes from claiming hundreds of megabytes.
+bool longEnoughFor(j_decompress_ptr cinfo, uint64_t size) {
+    if (cinfo->arith_code) return true;
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        blocks += uint64_t(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+    const uint64_t bitsPerBlock = cinfo->progressive_mode ? 1 : 2;
+    return size * 8 >= blocks * bitsPerBlock;
+}
+
 // Drives libjpeg; returns false after a longjmp from its error paths. Everything that must survive
 // the jump lives in `d`, so this frame holds no object with a destructor while libjpeg runs.
 bool decode(Decoder* d, ByteView bytes) {
@@ -79,6 +92,8 @@ bool decode(Decoder* d, ByteView bytes) {
         cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     }
     // Refused here, before libjpeg allocates anything picture-sized.
+    checkBudget(cinfo->image_width, cinfo->image_height, channels, 1);
+    if (!longEnoughFor(cinfo, bytes.size())) failJpeg(d->errors, ErrorCode::Damaged, "JPEG data ends early");
     d->image = makeImage(cinfo->image_width, cinfo->image_height, channels);
     d->image.orientation = orientationOf(cinfo);
 

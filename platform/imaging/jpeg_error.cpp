@@ -37,8 +37,10 @@ void errorExit(j_common_ptr common) {
 void emitMessage(j_common_ptr common, int level) {
     if (level >= 0) return;  // trace messages
     JpegErrorManager& errors = managerOf(common);
-    // libjpeg pads a stream that stops early with an end marker and decodes grey; that is lost data.
-    if (common->err->msg_code == JWRN_JPEG_EOF) failJpeg(errors, ErrorCode::Damaged, "JPEG data ends early");
+    // libjpeg pads a stream or a scan that stops early with zeros and decodes grey; that is lost
+    // data, and it would let a few hundred bytes claim a whole picture's worth of decoding.
+    if (common->err->msg_code == JWRN_JPEG_EOF || common->err->msg_code == JWRN_HIT_MARKER)
+        failJpeg(errors, ErrorCode::Damaged, "JPEG data ends early");
     if (++errors.warnings > maxWarnings) failJpeg(errors, ErrorCode::Damaged, "JPEG data is corrupt throughout");
 }
 

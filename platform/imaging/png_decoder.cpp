@@ -10,6 +10,7 @@
 #include "imaging/apng.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
+#include "imaging/memory_hints.h"
 #include "imaging/png_chunks.h"
 
 namespace imaging {
@@ -92,49 +93,63 @@ Image decodeStill(ByteView bytes) {
     checkBudget(image.width, image.height, outSamples, image.bitDepth / 8);
     size_t rawSize = 0;
     check(spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &rawSize));
+    const size_t stride = rawSize / image.height;
     image.frames.resize(1);
     std::vector<uint8_t>& out = image.frames[0].data;
+    out.reserve(image.frameBytes());
+    detail::adviseHugePages(out.data(), out.capacity());
 
+    // One stored row (as libspng gives it for SPNG_FMT_PNG: packed below 8 bits, 16-bit native) in
+    // the picture's layout, appended to the frame.
     const bool direct = depth >= 8 && outSamples == storedChannels;
-    if (direct) {
-        out.resize(rawSize);
-        check(spng_decode_image(ctx.get(), out.data(), out.size(), SPNG_FMT_PNG, 0));
+    const uint32_t sampleBytes = image.bitDepth / 8;
+    const uint32_t scale = depth < 8 ? 255u / ((1u << depth) - 1) : 1;
+    auto appendRow = [&](const uint8_t* row) {
+        if (direct) {
+            out.insert(out.end(), row, row + stride);
+            return;
+        }
+        for (uint32_t x = 0; x < image.width; ++x) {
+            if (depth < 8) {
+                const uint8_t v = packedSample(row, x, depth);
+                out.push_back(image.hasPalette() ? v : uint8_t(v * scale));
+                if (image.channels == 2) out.push_back(v == trns.gray ? 0 : 255);
+                continue;
+            }
+            // 8 or 16 bits with a colour key: the colour, then alpha from the key.
+            const uint8_t* px = row + size_t(x) * storedChannels * sampleBytes;
+            out.insert(out.end(), px, px + storedChannels * sampleBytes);
+            uint16_t s[3] = {};
+            for (uint32_t c = 0; c < storedChannels; ++c) {
+                if (sampleBytes == 1) s[c] = px[c];
+                else std::memcpy(&s[c], px + 2 * c, 2);
+            }
+            const bool keyed = storedChannels == 1 ? s[0] == trns.gray
+                                                   : s[0] == trns.red && s[1] == trns.green && s[2] == trns.blue;
+            const uint16_t alpha = keyed ? 0 : uint16_t(sampleBytes == 1 ? 255 : 65535);
+            const uint8_t* a = reinterpret_cast<const uint8_t*>(&alpha);
+            out.insert(out.end(), a, a + sampleBytes);
+        }
+    };
+
+    if (ihdr.interlace_method == SPNG_INTERLACE_NONE) {
+        // Row by row, so that memory grows with the data actually there: a short file claiming a big
+        // picture fails before it has touched the whole frame.
+        check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+        std::vector<uint8_t> row(stride);
+        for (;;) {
+            const int rc = spng_decode_row(ctx.get(), row.data(), row.size());
+            if (rc != 0 && rc != SPNG_EOI) fail(rc);
+            appendRow(row.data());
+            if (rc == SPNG_EOI) break;
+        }
     } else {
-        // Packed samples, or a colour key to turn into alpha: decode as stored, then widen row by row.
+        // Adam7 passes fill rows out of order: decode the whole picture, then convert it.
         std::vector<uint8_t> raw(rawSize);
         check(spng_decode_image(ctx.get(), raw.data(), raw.size(), SPNG_FMT_PNG, 0));
-        out.resize(image.frameBytes());
-        const size_t stride = rawSize / image.height;
-        const uint32_t bytes = image.bitDepth / 8;
-        const uint32_t scale = depth < 8 ? 255u / ((1u << depth) - 1) : 1;
-        uint8_t* dst = out.data();
-        for (uint32_t y = 0; y < image.height; ++y) {
-            const uint8_t* row = raw.data() + y * stride;
-            for (uint32_t x = 0; x < image.width; ++x) {
-                if (depth < 8) {
-                    const uint8_t v = packedSample(row, x, depth);
-                    *dst++ = image.hasPalette() ? v : uint8_t(v * scale);
-                    if (image.channels == 2) *dst++ = v == trns.gray ? 0 : 255;
-                    continue;
-                }
-                // 8 or 16 bits with a colour key: copy the colour, then alpha from the key.
-                const uint8_t* px = row + size_t(x) * storedChannels * bytes;
-                std::copy(px, px + storedChannels * bytes, dst);
-                uint16_t s[3] = {};
-                for (uint32_t c = 0; c < storedChannels; ++c) {
-                    if (bytes == 1) s[c] = px[c];
-                    else std::memcpy(&s[c], px + 2 * c, 2);
-                }
-                const bool keyed = storedChannels == 1 ? s[0] == trns.gray
-                                                       : s[0] == trns.red && s[1] == trns.green && s[2] == trns.blue;
-                dst += storedChannels * bytes;
-                const uint16_t alpha = keyed ? 0 : uint16_t(bytes == 1 ? 255 : 65535);
-                if (bytes == 1) *dst = uint8_t(alpha);
-                else std::memcpy(dst, &alpha, 2);
-                dst += bytes;
-            }
-        }
+        for (uint32_t y = 0; y < image.height; ++y) appendRow(raw.data() + size_t(y) * stride);
     }
+    if (out.size() != image.frameBytes()) throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
 
     // Reads the chunks after the image data, which also checks the last IDAT's CRC.
     check(spng_decode_chunks(ctx.get()));

@@ -8,6 +8,7 @@
 #include "imaging/deflate_stripes.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
+#include "imaging/memory_hints.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/png_chunks.h"
 
@@ -133,6 +134,7 @@ Bytes encodePng(const Image& image) {
     Bytes out(png::signature.begin(), png::signature.end());
     // Room for the worst case, reserved but not touched: the compressed data never needs to move.
     out.reserve(size_t(total + total / 64 + 4096));
+    detail::adviseHugePages(out.data(), out.capacity());
 
     Bytes ihdr;
     png::appendBe32(ihdr, image.width);

@@ -148,9 +148,9 @@ Layout layoutOf(TIFF* tif) {
 }
 
 // Layouts whose samples we copy as they are: 8- or 16-bit unsigned grey or RGB with at most one
-// alpha, in strips. Everything else goes through libtiff's RGBA reader.
-bool readsNatively(TIFF* tif, const Layout& l) {
-    if (TIFFIsTiled(tif) || (l.bits != 8 && l.bits != 16) || l.format != SAMPLEFORMAT_UINT) return false;
+// alpha, in strips or tiles. Everything else goes through libtiff's RGBA reader.
+bool readsNatively(const Layout& l) {
+    if ((l.bits != 8 && l.bits != 16) || l.format != SAMPLEFORMAT_UINT) return false;
     if (l.photometric == PHOTOMETRIC_MINISBLACK) return l.samples == 1 || l.samples == 2;
     if (l.photometric == PHOTOMETRIC_RGB) return l.samples == 3 || l.samples == 4;
     return false;
@@ -167,31 +167,71 @@ void unpremultiply(Sample* pixels, uint64_t count, unsigned channels) {
     }
 }
 
-Image readNative(TIFF* tif, const Layout& l, Memory& memory) {
-    Image image = makeImage(l.width, l.height, uint8_t(l.samples), uint8_t(l.bits));
-    const uint64_t bytesPerSample = l.bits / 8;
-    const uint64_t stride = uint64_t(l.width) * l.samples * bytesPerSample;
-    uint8_t* pixels = image.frames[0].data.data();
+// Copies a decoded block (rows of `blockWidth` pixels holding every sample, or only sample `plane`)
+// into the picture with its top-left corner at (x0, y0), clipped to the picture.
+void place(const Layout& l, uint8_t* pixels, const uint8_t* block, uint32_t blockWidth, uint32_t blockHeight,
+           uint32_t x0, uint32_t y0, int plane) {
+    const uint64_t sampleBytes = l.bits / 8, pixelBytes = l.samples * sampleBytes;
+    const uint64_t inPixel = plane < 0 ? pixelBytes : sampleBytes;
+    const uint32_t columns = std::min(blockWidth, l.width - x0), rows = std::min(blockHeight, l.height - y0);
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* in = block + uint64_t(r) * blockWidth * inPixel;
+        uint8_t* out = pixels + (uint64_t(y0 + r) * l.width + x0) * pixelBytes;
+        if (plane < 0) {
+            std::memcpy(out, in, columns * pixelBytes);
+            continue;
+        }
+        for (uint32_t c = 0; c < columns; ++c)
+            std::memcpy(out + c * pixelBytes + plane * sampleBytes, in + c * sampleBytes, sampleBytes);
+    }
+}
+
+void readTiles(TIFF* tif, const Layout& l, uint8_t* pixels, Memory& memory) {
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    const int planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
+    uint64_t expected = 0;
+    if (tileWidth == 0 || tileHeight == 0 || !checkedMul(uint64_t(tileWidth) * tileHeight, l.bits / 8, expected) ||
+        !checkedMul(expected, planes == 1 ? l.samples : 1, expected) || expected > uint64_t(maxSingleAllocation) ||
+        uint64_t(TIFFTileSize64(tif)) != expected)
+        fail(memory, ErrorCode::Damaged, "TIFF tile size mismatch");
+    std::vector<uint8_t> tile(expected);
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t y = 0; y < l.height; y += tileHeight)
+            for (uint32_t x = 0; x < l.width; x += tileWidth) {
+                if (TIFFReadTile(tif, tile.data(), x, y, 0, uint16_t(plane)) < 0)
+                    fail(memory, ErrorCode::Damaged, "TIFF data could not be read");
+                place(l, pixels, tile.data(), tileWidth, tileHeight, x, y, planes == 1 ? -1 : plane);
+            }
+}
+
+void readStrips(TIFF* tif, const Layout& l, uint8_t* pixels, Memory& memory) {
+    const uint64_t sampleBytes = l.bits / 8;
+    const uint64_t stride = uint64_t(l.width) * l.samples * sampleBytes;
     if (l.planar == PLANARCONFIG_CONTIG) {
         if (uint64_t(TIFFScanlineSize64(tif)) != stride) fail(memory, ErrorCode::Damaged, "TIFF row size mismatch");
         for (uint32_t y = 0; y < l.height; ++y)
             if (TIFFReadScanline(tif, pixels + y * stride, y, 0) < 0)
                 fail(memory, ErrorCode::Damaged, "TIFF data could not be read");
-    } else {
-        const uint64_t planeStride = uint64_t(l.width) * bytesPerSample;
-        if (uint64_t(TIFFScanlineSize64(tif)) != planeStride)
-            fail(memory, ErrorCode::Damaged, "TIFF row size mismatch");
-        std::vector<uint8_t> row(planeStride);
-        for (uint16_t s = 0; s < l.samples; ++s) {
-            for (uint32_t y = 0; y < l.height; ++y) {
-                if (TIFFReadScanline(tif, row.data(), y, s) < 0)
-                    fail(memory, ErrorCode::Damaged, "TIFF data could not be read");
-                uint8_t* out = pixels + y * stride + s * bytesPerSample;
-                for (uint32_t x = 0; x < l.width; ++x, out += l.samples * bytesPerSample)
-                    std::memcpy(out, row.data() + x * bytesPerSample, bytesPerSample);
-            }
-        }
+        return;
     }
+    const uint64_t planeStride = uint64_t(l.width) * sampleBytes;
+    if (uint64_t(TIFFScanlineSize64(tif)) != planeStride) fail(memory, ErrorCode::Damaged, "TIFF row size mismatch");
+    std::vector<uint8_t> row(planeStride);
+    for (uint16_t plane = 0; plane < l.samples; ++plane)
+        for (uint32_t y = 0; y < l.height; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, plane) < 0)
+                fail(memory, ErrorCode::Damaged, "TIFF data could not be read");
+            place(l, pixels, row.data(), l.width, 1, 0, y, plane);
+        }
+}
+
+Image readNative(TIFF* tif, const Layout& l, Memory& memory) {
+    Image image = makeImage(l.width, l.height, uint8_t(l.samples), uint8_t(l.bits));
+    uint8_t* pixels = image.frames[0].data.data();
+    if (TIFFIsTiled(tif)) readTiles(tif, l, pixels, memory);
+    else readStrips(tif, l, pixels, memory);
     if (l.associatedAlpha && (l.samples == 2 || l.samples == 4)) {
         const uint64_t count = uint64_t(l.width) * l.height;
         if (l.bits == 8) unpremultiply(pixels, count, l.samples);
@@ -200,7 +240,7 @@ Image readNative(TIFF* tif, const Layout& l, Memory& memory) {
     return image;
 }
 
-// libtiff's RGBA reader handles every other layout (palette, 1-bit, YCbCr, CMYK, tiles, JPEG...).
+// libtiff's RGBA reader handles every other layout (palette, 1-bit, YCbCr, CMYK, JPEG...).
 // It gives premultiplied 8-bit RGBA; the result keeps only the channels the file has.
 Image readRgba(TIFF* tif, const Layout& l, Memory& memory) {
     char why[1024] = {};
@@ -258,7 +298,7 @@ std::optional<Image> decodeTiff(ByteView bytes) {
     TiffHandle tif = open(memory, "r");
     if (!tif) fail(memory, ErrorCode::Damaged, "TIFF header could not be read");
     const Layout layout = layoutOf(tif.get());
-    Image image = readsNatively(tif.get(), layout) ? readNative(tif.get(), layout, memory)
+    Image image = readsNatively(layout) ? readNative(tif.get(), layout, memory)
                                                    : readRgba(tif.get(), layout, memory);
     image.orientation = layout.orientation;
     return image;

@@ -21,6 +21,28 @@ bool isWebP(ByteView b) {
     throw ImageError(code, std::string("WebP: ") + what);
 }
 
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// libwebp reads headers from partial data, so a cut-off file passes its header checks and fails only
+// while decoding, after the picture has been allocated. Every chunk the RIFF header announces must
+// be present (and a lossy still's first partition inside its chunk) before anything is allocated.
+bool complete(ByteView b) {
+    const uint64_t end = uint64_t(le32(b.data() + 4)) + 8;
+    if (end > b.size()) return false;
+    for (uint64_t at = 12; at < end;) {
+        if (!fits(at, 8, end)) return false;
+        const uint64_t size = le32(b.data() + at + 4);
+        if (!fits(at + 8, size, end)) return false;
+        if (std::memcmp(b.data() + at, "VP8 ", 4) == 0 && size >= 10) {
+            const uint8_t* tag = b.data() + at + 8;
+            const uint64_t firstPartition = (uint64_t(tag[0]) | uint64_t(tag[1]) << 8 | uint64_t(tag[2]) << 16) >> 5;
+            if (!fits(10, firstPartition, size)) return false;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return true;
+}
+
 Image decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
     Image image = makeImage(uint32_t(features.width), uint32_t(features.height), features.has_alpha ? 4 : 3);
     Frame& frame = image.frames[0];
@@ -81,6 +103,7 @@ Image decodeAnimation(ByteView bytes) {
 
 std::optional<Image> decodeWebP(ByteView bytes) {
     if (!isWebP(bytes)) return std::nullopt;
+    if (!complete(bytes)) fail(VP8_STATUS_NOT_ENOUGH_DATA, "data ends early");
     WebPBitstreamFeatures features;
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) fail(status, "header is damaged");

@@ -286,6 +286,26 @@ TEST(JpegDecode, RaisesDamagedForTruncatedData) {
     }
 }
 
+// A header that claims far more blocks than the data could code is refused before the picture
+// is allocated; the progressive case keeps its scans, so only the claimed size differs.
+TEST(JpegDecode, RefusesDataTooShortForTheClaimedSize) {
+    for (Bytes file : {encodeJpeg(pattern(16, 16, 3)), progressiveWithRepeatedScan(1, false)}) {
+        const auto segments = headerSegments(file);
+        const Segment* sof = nullptr;
+        for (const Segment& s : segments)
+            if (s.marker == 0xc0 || s.marker == 0xc2) sof = &s;
+        ASSERT_NE(sof, nullptr);
+        file[sof->at + 5] = file[sof->at + 7] = 0x0f;  // 4000 x 4000
+        file[sof->at + 6] = file[sof->at + 8] = 0xa0;
+        try {
+            decodeJpeg(file);
+            ADD_FAILURE() << "decoded a 4000 x 4000 claim from " << file.size() << " bytes";
+        } catch (const ImageError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
+        }
+    }
+}
+
 TEST(JpegDecode, CapsTheNumberOfScans) {
     EXPECT_EQ(decodeJpeg(progressiveWithRepeatedScan(3, false)).width, 16u);
     try {

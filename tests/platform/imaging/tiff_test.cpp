@@ -137,53 +137,76 @@ void setLayout(TIFF* tif, uint32_t w, uint32_t h, uint16_t samples, uint16_t bit
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
 }
 
-// Writes `source` row by row (contiguous) or plane by plane (separate), in strips of 4 rows.
-Bytes stripedFile(const std::string& name, const Image& source, uint16_t photometric, uint16_t planar,
-                  uint16_t compression, uint16_t extra = EXTRASAMPLE_UNASSALPHA) {
+// Writes `source` row by row in strips of 4 rows, or in tiles of `tileSide` (a multiple of 16), either
+// contiguous or plane by plane.
+Bytes layoutFile(const std::string& name, const Image& source, uint16_t photometric, uint16_t planar,
+                 uint16_t compression, uint32_t tileSide = 0, uint16_t extra = EXTRASAMPLE_UNASSALPHA) {
+    const size_t bytes = source.bitDepth / 8, pixelBytes = source.channels * bytes;
+    const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? source.channels : 1;
+    const size_t inPixel = planes == 1 ? pixelBytes : bytes;
+    // Pixels [x0, x0 + w) of row y, plane `plane`, into `out`; outside the picture stays zero.
+    auto gather = [&](uint8_t* out, uint32_t x0, uint32_t y, uint32_t w, uint16_t plane) {
+        for (uint32_t x = x0; x < x0 + w && x < source.width && y < source.height; ++x) {
+            const uint8_t* in = source.frames[0].data.data() + (size_t(y) * source.width + x) * pixelBytes;
+            if (planes == 1) std::memcpy(out + (x - x0) * pixelBytes, in, pixelBytes);
+            else std::memcpy(out + (x - x0) * bytes, in + plane * bytes, bytes);
+        }
+    };
     return writeWithLibtiff(
         name,
         [&](TIFF* tif) {
             setLayout(tif, source.width, source.height, source.channels, source.bitDepth, photometric, planar,
                       compression);
-            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
+            if (tileSide) {
+                TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
+                TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
+            } else {
+                TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
+            }
             if (source.channels == 2 || source.channels == 4) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
         },
         [&](TIFF* tif) {
-            const size_t bytes = source.bitDepth / 8;
-            const size_t stride = size_t(source.width) * source.channels * bytes;
-            std::vector<uint8_t> row(stride);
-            const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? source.channels : 1;
-            for (uint16_t plane = 0; plane < planes; ++plane)
-                for (uint32_t y = 0; y < source.height; ++y) {
-                    const uint8_t* in = source.frames[0].data.data() + y * stride;
-                    if (planes == 1) {
-                        std::memcpy(row.data(), in, stride);
-                    } else {
-                        for (uint32_t x = 0; x < source.width; ++x)
-                            std::memcpy(row.data() + x * bytes, in + (x * source.channels + plane) * bytes, bytes);
+            for (uint16_t plane = 0; plane < planes; ++plane) {
+                if (!tileSide) {
+                    std::vector<uint8_t> row(source.width * inPixel);
+                    for (uint32_t y = 0; y < source.height; ++y) {
+                        gather(row.data(), 0, y, source.width, plane);
+                        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, plane), 1);
                     }
-                    ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, plane), 1);
+                    continue;
                 }
+                for (uint32_t ty = 0; ty < source.height; ty += tileSide)
+                    for (uint32_t tx = 0; tx < source.width; tx += tileSide) {
+                        std::vector<uint8_t> tile(size_t(tileSide) * tileSide * inPixel);
+                        for (uint32_t r = 0; r < tileSide; ++r)
+                            gather(tile.data() + r * tileSide * inPixel, tx, ty + r, tileSide, plane);
+                        ASSERT_GT(TIFFWriteTile(tif, tile.data(), tx, ty, 0, plane), 0);
+                    }
+            }
         });
 }
 
-TEST(TiffDecode, ReadsStripedLayoutsSampleForSample) {
+TEST(TiffDecode, ReadsStripedAndTiledLayoutsSampleForSample) {
     struct Case {
         const char* name;
         uint8_t channels, bitDepth;
         uint16_t planar, compression;
+        uint32_t tileSide;
     };
     const Case cases[] = {
-        {"planarRgb16", 3, 16, PLANARCONFIG_SEPARATE, COMPRESSION_NONE},
-        {"planarRgba8", 4, 8, PLANARCONFIG_SEPARATE, COMPRESSION_NONE},
-        {"deflateRgb8", 3, 8, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE},
-        {"lzwGrey16", 1, 16, PLANARCONFIG_CONTIG, COMPRESSION_LZW},
-        {"packbitsGreyAlpha8", 2, 8, PLANARCONFIG_CONTIG, COMPRESSION_PACKBITS},
+        {"planarRgb16", 3, 16, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0},
+        {"planarRgba8", 4, 8, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0},
+        {"deflateRgb8", 3, 8, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 0},
+        {"lzwGrey16", 1, 16, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 0},
+        {"packbitsGreyAlpha8", 2, 8, PLANARCONFIG_CONTIG, COMPRESSION_PACKBITS, 0},
+        {"tiledRgba16", 4, 16, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 16},
+        {"tiledPlanarRgb16", 3, 16, PLANARCONFIG_SEPARATE, COMPRESSION_ADOBE_DEFLATE, 16},
+        {"tiledGrey8", 1, 8, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 32},
     };
     for (const Case& c : cases) {
-        const Image source = pattern(19, 11, c.channels, c.bitDepth);
-        const Bytes file = stripedFile(c.name, source, c.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
-                                       c.planar, c.compression);
+        const Image source = pattern(37, 21, c.channels, c.bitDepth);
+        const Bytes file = layoutFile(c.name, source, c.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                                      c.planar, c.compression, c.tileSide);
         const auto decoded = decodeTiff(file);
         ASSERT_TRUE(decoded) << c.name;
         EXPECT_EQ(decoded->channels, c.channels) << c.name;
@@ -195,15 +218,15 @@ TEST(TiffDecode, ReadsStripedLayoutsSampleForSample) {
 TEST(TiffDecode, UndoesAssociatedAlpha) {
     Image premultiplied = makeImage(2, 1, 4);
     premultiplied.frames[0].data = {100, 50, 0, 200, 10, 20, 30, 255};
-    const Bytes file = stripedFile("assoc", premultiplied, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_NONE,
-                                   EXTRASAMPLE_ASSOCALPHA);
+    const Bytes file = layoutFile("assoc", premultiplied, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0,
+                                  EXTRASAMPLE_ASSOCALPHA);
     const auto decoded = decodeTiff(file);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->frames[0].data, (std::vector<uint8_t>{128, 64, 0, 200, 10, 20, 30, 255}));
 }
 
 TEST(TiffDecode, ReadsOtherLayoutsThroughTheRgbaReader) {
-    // A 4-bit palette picture in 8 x 8 tiles and a 1-bit min-is-white picture.
+    // A 4-bit palette picture in 16 x 16 tiles and a 1-bit min-is-white picture.
     const Bytes palette = writeWithLibtiff(
         "palette",
         [](TIFF* tif) {

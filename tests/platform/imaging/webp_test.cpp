@@ -147,9 +147,21 @@ TEST(WebPDecode, GivesNothingForOtherFormatsAndRaisesForDamage) {
 
     const Bytes good = riff(losslessChunks(pattern(40, 30, 4).frames[0].data, 40, 30));
     const Bytes anim = animation(8, 6, 0, {{0, 0, 8, 6, 100, false, {9, 9, 9, 255}}, {0, 0, 8, 6, 100, true, {1, 1, 1, 255}}});
+    uint8_t* lossyOut = nullptr;
+    const Image photo = pattern(64, 64, 3);
+    const size_t lossySize = WebPEncodeRGB(photo.frames[0].data.data(), 64, 64, 64 * 3, 80, &lossyOut);
+    const Bytes lossy(lossyOut, lossyOut + lossySize);
+    WebPFree(lossyOut);
+    // A lossy header whose data is cut off right after the frame size, as small hostile files are.
     for (const Bytes& damaged : {Bytes(good.begin(), good.begin() + good.size() / 2), Bytes(good.begin(), good.begin() + 20),
-                                 Bytes(anim.begin(), anim.end() - 10)})
-        EXPECT_THROW(decodeWebP(damaged), ImageError) << damaged.size() << " bytes";
+                                 Bytes(anim.begin(), anim.end() - 10), Bytes(lossy.begin(), lossy.begin() + 40)}) {
+        try {
+            decodeWebP(damaged);
+            ADD_FAILURE() << "decoded damaged data of " << damaged.size() << " bytes";
+        } catch (const ImageError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
+        }
+    }
 }
 
 // The conformance streams come with the MD5 of their decoded RGBA as a PAM file.

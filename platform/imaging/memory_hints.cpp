@@ -1,0 +1,22 @@
+#include "imaging/memory_hints.h"
+
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace imaging::detail {
+
+void adviseHugePages(void* data, size_t size) {
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t hugePage = 2u << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(hugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data, (void)size;
+#endif
+}
+
+}  // namespace imaging::detail
