@@ -25,6 +25,7 @@ struct Row {
     Jpeg sampling = Jpeg::None;
     bool icon = false;  // resized to 256 x 256
 };
+void PrintTo(const Row& c, std::ostream* out) { *out << c.name; }
 
 const Row rows[] = {
     {"convertPngToJpg", &convertPngToJpg, Format::Png, Format::Jpeg, Jpeg::Yuv420},
@@ -191,6 +192,7 @@ struct Misnamed {
     Format content;
     enum { Converts, GivesNothing, Raises } outcome;
 };
+void PrintTo(const Misnamed& c, std::ostream* out) { *out << c.name; }
 
 class MisnamedSource : public testing::TestWithParam<Misnamed> {};
 
@@ -252,6 +254,7 @@ struct IconSize {
     Format source;
     uint32_t width, height;
 };
+void PrintTo(const IconSize& c, std::ostream* out) { *out << c.name; }
 
 class IconRows : public testing::TestWithParam<IconSize> {};
 
@@ -306,6 +309,7 @@ struct IconChannels {
     uint8_t sourceChannels;
     uint8_t iconChannels;  // 0: the encoder's choice
 };
+void PrintTo(const IconChannels& c, std::ostream* out) { *out << c.name; }
 
 class PngToIcoChannels : public testing::TestWithParam<IconChannels> {};
 
@@ -340,6 +344,7 @@ struct Animated {
     Format source;
     size_t frames;  // in the result
 };
+void PrintTo(const Animated& c, std::ostream* out) { *out << c.name; }
 
 class AnimatedSource : public testing::TestWithParam<Animated> {};
 

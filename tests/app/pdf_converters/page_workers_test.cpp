@@ -54,6 +54,7 @@ struct TiffPage {
     uint8_t channels;
     uint8_t bitDepth;
 };
+void PrintTo(const TiffPage& c, std::ostream* out) { *out << c.name; }
 
 class ConvertPageToTiff : public testing::TestWithParam<TiffPage> {};
 
