@@ -185,6 +185,7 @@ MethodChannel::~MethodChannel()
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
 {
+    fake::log().calls.push_back(handler ? "handler " + m_name : "handler removed " + m_name);
     m_hasHandler = bool(handler);
 }
 

@@ -15,8 +15,9 @@ namespace fake {
 
 struct EngineLog {
     // What the host asked for, in order: "create 1280x720", "registrar ConnectivityPlugin",
-    // "registerConnectivityPlugin(ConnectivityPlugin)", "channel glintory/review", "frame callback",
-    // "redraw", "reload fonts", "destroy".
+    // "registerConnectivityPlugin(ConnectivityPlugin)", "channel glintory/review",
+    // "handler glintory/review", "frame callback", "redraw", "reload fonts",
+    // "handler removed glintory/review", "destroy", "channel closed".
     std::vector<std::string> calls;
     // Messages the engine claims as handled, with the result it gives.
     std::set<UINT> handledMessages;

@@ -47,6 +47,7 @@ TEST_F(VellumWindowTest, OnCreateStartsTheEngineAndRegistersThePluginsInOrder)
         "registrar WindowSizingPlugin",
         "registerWindowSizingPlugin(WindowSizingPlugin)",
         "channel glintory/review",
+        "handler glintory/review",
         "frame callback",
         "redraw",
     };
@@ -150,9 +151,14 @@ TEST_F(VellumWindowTest, ClosingReleasesTheEngineBeforeTheLoopEnds)
     MSG message{};
     EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
     EXPECT_FALSE(fake::log().engineAlive);
-    EXPECT_NE(fake::indexOf("destroy"), -1);
-    // The review channel stays until the window object goes.
+    const int destroyed = fake::indexOf("destroy");
+    ASSERT_NE(destroyed, -1);
+    // The review channel stays until the window object goes, its handler removed while the engine
+    // (and its messenger) still existed.
     EXPECT_EQ(fake::indexOf("channel closed"), -1);
+    const int removed = fake::indexOf("handler removed glintory/review");
+    ASSERT_NE(removed, -1);
+    EXPECT_LT(removed, destroyed);
 }
 
 TEST_F(VellumWindowTest, DestructorClosesTheChannelThenTheController)
