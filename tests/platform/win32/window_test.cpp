@@ -165,6 +165,11 @@ struct PlacementCase {
     QRect logical;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Placement : public Win32Layer, public testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(Placement, PhysicalPixelsBecomeLogicalOnTheScreenThatHoldsThem)
@@ -333,6 +338,11 @@ struct ThemeCase {
     LSTATUS status;
     DWORD value;
 };
+
+void PrintTo(const ThemeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AppsUseLightTheme : public testing::TestWithParam<ThemeCase> {
 protected:
