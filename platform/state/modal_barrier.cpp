@@ -25,7 +25,8 @@ ModalBarrier::ModalBarrier(QWidget* content, Placement placement, QColor color,
 }
 
 QRect ModalBarrier::contentRect() const {
-    const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    const QSize hint =
+        m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
     const int maxWidth = std::min(m_content->maximumWidth(), m_placement == Placement::Centre
                                                                  ? width() - 2 * kDialogInsetX
                                                                  : std::min(width(), kSheetMaxWidth));
