@@ -52,7 +52,9 @@ void ModalBarrier::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), color);
 }
 
-void ModalBarrier::resizeEvent(QResizeEvent*) { m_content->setGeometry(contentRect()); }
+void ModalBarrier::resizeEvent(QResizeEvent*) {
+    m_content->setGeometry(contentRect());
+}
 
 void ModalBarrier::mousePressEvent(QMouseEvent* event) {
     // Presses that the content leaves unhandled bubble up here too; only the barrier counts.

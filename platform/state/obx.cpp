@@ -65,7 +65,9 @@ void Obx::rebuildNow() {
     build();
 }
 
-void Obx::sourceChanged() { markNeedsBuild(); }
+void Obx::sourceChanged() {
+    markNeedsBuild();
+}
 
 void Obx::build() {
     RebuildFrame frame{m_child, {}};
@@ -92,7 +94,8 @@ void Obx::build() {
     }
     // An empty region takes no space. It is shown again only if it was this region that hid it
     // (and never while it has no parent, which would make it a window of its own).
-    const bool hiddenByOwner = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide) && !m_hiddenWhileEmpty;
+    const bool hiddenByOwner =
+        isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide) && !m_hiddenWhileEmpty;
     if (!next && !hiddenByOwner && !m_hiddenWhileEmpty) {
         m_hiddenWhileEmpty = true;
         hide();

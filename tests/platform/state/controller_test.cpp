@@ -38,7 +38,8 @@ TEST(Registry, TypesAreKeptApart) {
     auto* other = state::put<OtherController>([] { return std::make_unique<OtherController>(); });
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(state::find<OtherController>(), other);
-    EXPECT_NE(static_cast<state::Controller*>(other), static_cast<state::Controller*>(state::find<CounterController>()));
+    EXPECT_NE(static_cast<state::Controller*>(other),
+              static_cast<state::Controller*>(state::find<CounterController>()));
 }
 
 }  // namespace

@@ -25,17 +25,24 @@ struct Event {
 };
 
 std::ostream& operator<<(std::ostream& out, const Event& e) {
-    return out << e.kind.toStdString() << "(" << e.route.toStdString() << ", " << e.previous.toStdString() << ")";
+    return out << e.kind.toStdString() << "(" << e.route.toStdString() << ", " << e.previous.toStdString()
+               << ")";
 }
 
-QString nameOf(state::Route* route) { return route ? route->name() : QString("none"); }
+QString nameOf(state::Route* route) {
+    return route ? route->name() : QString("none");
+}
 
 // Writes every push and pop into a list shared with the test.
 struct Recorder : state::NavigatorObserver {
     std::shared_ptr<std::vector<Event>> events;
     explicit Recorder(std::shared_ptr<std::vector<Event>> e) : events(std::move(e)) {}
-    void didPush(state::Route* r, state::Route* p) override { events->push_back({"push", nameOf(r), nameOf(p)}); }
-    void didPop(state::Route* r, state::Route* p) override { events->push_back({"pop", nameOf(r), nameOf(p)}); }
+    void didPush(state::Route* r, state::Route* p) override {
+        events->push_back({"push", nameOf(r), nameOf(p)});
+    }
+    void didPop(state::Route* r, state::Route* p) override {
+        events->push_back({"pop", nameOf(r), nameOf(p)});
+    }
 };
 
 state::WidgetBuilder page(const QString& name) {
@@ -71,8 +78,10 @@ TEST_F(NavigatorTest, ObserversHearPushesAndPopsWithThePreviousRoute) {
     EXPECT_TRUE(navigator.pop()) << "the only route can be popped too";
     EXPECT_FALSE(navigator.pop());
 
-    const std::vector<Event> expected = {
-        {"push", "home", "none"}, {"push", "detail", "home"}, {"pop", "detail", "home"}, {"pop", "home", "none"}};
+    const std::vector<Event> expected = {{"push", "home", "none"},
+                                         {"push", "detail", "home"},
+                                         {"pop", "detail", "home"},
+                                         {"pop", "home", "none"}};
     EXPECT_EQ(*events, expected);
     EXPECT_EQ(navigator.depth(), 0);
 }
@@ -137,7 +146,8 @@ struct ContentArea {
         ++builds;
         (void)unrelated();
         const QString key = selected();
-        auto* navigator = state::Navigator::keyed(key, [key](state::Navigator* n) { n->push(page(key), key); });
+        auto* navigator =
+            state::Navigator::keyed(key, [key](state::Navigator* n) { n->push(page(key), key); });
         std::vector<std::unique_ptr<state::NavigatorObserver>> observers;
         observers.push_back(std::make_unique<Recorder>(events));
         navigator->setObservers(std::move(observers));
@@ -195,12 +205,14 @@ TEST_F(NavigatorTest, ADialogCoversOnlyItsNavigatorAndItsBarrierDismisses) {
         int depthAfterBarrierTap;
     };
     for (const Case c : {Case{true, 1}, Case{false, 2}}) {
-        state::Route* dialog = state::showDialog(content->findChild<QWidget*>("contentPage"), [] {
-            auto* button = new QPushButton("OK");
-            button->setObjectName("ok");
-            button->setFixedSize(120, 40);
-            return button;
-        }, {.barrierDismissible = c.dismissible});
+        state::Route* dialog = state::showDialog(content->findChild<QWidget*>("contentPage"),
+                                                 [] {
+                                                     auto* button = new QPushButton("OK");
+                                                     button->setObjectName("ok");
+                                                     button->setFixedSize(120, 40);
+                                                     return button;
+                                                 },
+                                                 {.barrierDismissible = c.dismissible});
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(content->depth(), 2);
         auto* barrier = content->findChild<QWidget*>("modalBarrier");
@@ -254,10 +266,12 @@ TEST(NavigatorAnimation, APushedPageSlidesInThenCoversTheOneBelow) {
     QPointer<QWidget> detail = navigator.findChild<QWidget*>("detail");
     navigator.pop();
     EXPECT_TRUE(home->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return detail.isNull();
-    }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return detail.isNull();
+        },
+        2000));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 namespace {
 
-void turn() { QCoreApplication::processEvents(); }
+void turn() {
+    QCoreApplication::processEvents();
+}
 
 QLabel* label(const QString& text) {
     auto* l = new QLabel(text);

@@ -26,7 +26,9 @@ struct CountingRegion {
     }
 };
 
-void turn() { QCoreApplication::processEvents(); }
+void turn() {
+    QCoreApplication::processEvents();
+}
 
 TEST(Rx, NotifiesOnlyWhenAnEqualityComparableValueChanges) {
     state::Rx<int> count(1);
@@ -78,8 +80,16 @@ TEST(RxList, EveryChangeNotifiesButNoOpsDoNot) {
     const std::vector<Step> steps = {
         {"clear an empty list", [&] { list.clear(); }, false},
         {"append", [&] { list.append("a"); }, true},
-        {"assign a different list", [&] { list.assign({"a", "b"}); }, true},
-        {"assign an equal list", [&] { list.assign({"a", "b"}); }, false},
+        {"assign a different list",
+         [&] {
+             list.assign({"a", "b"});
+         },
+         true},
+        {"assign an equal list",
+         [&] {
+             list.assign({"a", "b"});
+         },
+         false},
         {"remove", [&] { list.removeAt(0); }, true},
         {"clear", [&] { list.clear(); }, true},
     };

@@ -39,7 +39,9 @@ protected:
 
 TEST_F(SnackBarTest, ANewSnackBarReplacesTheShownOneNeverBesideIt) {
     host->show(quick("first"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentBar() && host->currentBar()->y() + host->currentBar()->height() == 400; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host->currentBar() && host->currentBar()->y() + host->currentBar()->height() == 400; },
+        1000));
     QPointer<QWidget> first = host->currentBar();
 
     host->show(quick("second"));
@@ -84,8 +86,9 @@ TEST_F(SnackBarTest, ASwipeTowardsItsEdgeDismissesIt) {
     QWidget* shown = host->currentBar();
     const QPoint start(shown->width() / 2, shown->height() - 2);
     QTest::mousePress(shown, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), -shown->height()), shown->mapToGlobal(QPointF(start.x(), -shown->height())),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), -shown->height()),
+                     shown->mapToGlobal(QPointF(start.x(), -shown->height())), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(shown, &move);
     QTest::mouseRelease(shown, Qt::LeftButton, {}, QPoint(start.x(), -shown->height()));
     EXPECT_FALSE(host->isShowing());

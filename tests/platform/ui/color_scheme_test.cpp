@@ -28,7 +28,8 @@ TEST(ColorScheme, TonesRunFromBlackToWhite) {
 TEST(ColorScheme, ASeedGivesRolesOfItsHueAtTheirTones) {
     const QColor seed("#2BB967");
     const auto light = ui::ColorScheme::fromSeed(seed);
-    EXPECT_NEAR(light.primary.hslHueF() * 360, seed.hslHueF() * 360, 12.0) << light.primary.name().toStdString();
+    EXPECT_NEAR(light.primary.hslHueF() * 360, seed.hslHueF() * 360, 12.0)
+        << light.primary.name().toStdString();
     EXPECT_NEAR(light.primaryContainer.hslHueF() * 360, seed.hslHueF() * 360, 15.0);
 
     struct Order {

@@ -22,7 +22,8 @@ TEST(GridView, ColumnsSpacingAndAspectFollowTheWidth) {
     const Case cases[] = {{1096, 5, 12, 1.45}, {900, 5, 12, 1.45}, {899, 4, 12, 1.45},
                           {560, 4, 12, 1.45},  {559, 3, 8, 1.05},  {300, 3, 8, 1.05}};
     for (const Case& c : cases) {
-        ui::GridView grid(24, [](int i) { return new QLabel(QString::number(i)); }, homeRule);
+        ui::GridView grid(
+            24, [](int i) { return new QLabel(QString::number(i)); }, homeRule);
         grid.resize(c.width, 2000);
         grid.show();
         QCoreApplication::processEvents();
@@ -43,10 +44,15 @@ TEST(GridView, ColumnsSpacingAndAspectFollowTheWidth) {
 
 TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheSpecChanges) {
     int made = 0;
-    ui::GridView grid(100, [&](int i) {
-        ++made;
-        return new QLabel(QString::number(i));
-    }, [](int) { return ui::GridSpec{2, 0, 1.0}; });
+    ui::GridView grid(
+        100,
+        [&](int i) {
+            ++made;
+            return new QLabel(QString::number(i));
+        },
+        [](int) {
+            return ui::GridSpec{2, 0, 1.0};
+        });
     grid.resize(200, 250);  // cells of 100 x 100 (less the scroll bar), about three rows in view
     grid.show();
     QCoreApplication::processEvents();
@@ -59,10 +65,13 @@ TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheSpecChanges) {
     EXPECT_NE(grid.cell(99), nullptr);
 
     int madeBefore = made;
-    ui::GridView changing(6, [&](int i) {
-        ++made;
-        return new QLabel(QString::number(i));
-    }, homeRule);
+    ui::GridView changing(
+        6,
+        [&](int i) {
+            ++made;
+            return new QLabel(QString::number(i));
+        },
+        homeRule);
     changing.resize(950, 800);
     changing.show();
     QCoreApplication::processEvents();

@@ -10,7 +10,8 @@
 namespace {
 
 TEST(Icons, NamesFromTheMaterialFontResolveToGlyphs) {
-    for (const char* name : {"search", "search_off", "clear", "menu", "arrow_back", "auto_awesome", "download"}) {
+    for (const char* name :
+         {"search", "search_off", "clear", "menu", "arrow_back", "auto_awesome", "download"}) {
         const QString glyph = ui::iconGlyph(name);
         ASSERT_FALSE(glyph.isEmpty()) << name;
         EXPECT_TRUE(QFontMetricsF(ui::iconFont(24)).inFontUcs4(glyph.toUcs4().first())) << name;

@@ -42,12 +42,14 @@ TEST_F(LottieViewTest, PlaysForwardInALoopOnlyWhileVisible) {
     view.show();
     EXPECT_TRUE(view.isRunning());
     int wraps = 0, last = view.frame();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        if (view.frame() < last) ++wraps;
-        EXPECT_TRUE(view.frame() == last || view.frame() == (last + 1) % 10) << "forward only";
-        last = view.frame();
-        return wraps >= 1;
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (view.frame() < last) ++wraps;
+            EXPECT_TRUE(view.frame() == last || view.frame() == (last + 1) % 10) << "forward only";
+            last = view.frame();
+            return wraps >= 1;
+        },
+        3000));
 
     const QImage shown = view.grab().toImage();
     EXPECT_EQ(shown.pixelColor(48, 48), QColor(255, 0, 0));
