@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "state/reactive.h"
+#include "state/widget_builder.h"
+
+namespace state {
+
+// A reactive region: a widget whose only child is made by `builder`. It records the cells that the
+// builder reads and, when one of them changes, builds its child again, alone: the old child is
+// destroyed after the new one is made. Changes are coalesced into one rebuild per turn of the event
+// loop. A region only listens to the cells that its last build read. A builder that returns nullptr
+// leaves the region hidden, taking no space.
+//
+// Keyed widgets (Navigator::keyed) found in the old child are handed over to the new build, so a
+// nested navigator keeps its routes across rebuilds while its key stays the same.
+//
+// UI thread only. The builder must not destroy cells or regions.
+class Obx : public QWidget, private detail::Subscriber {
+    Q_OBJECT
+public:
+    explicit Obx(WidgetBuilder builder, QWidget* parent = nullptr);
+    ~Obx() override;
+
+    // Schedules a rebuild in the next turn of the event loop (several calls give one rebuild).
+    void markNeedsBuild();
+    // Rebuilds at once (drops a scheduled rebuild).
+    void rebuildNow();
+    QWidget* child() const { return m_child; }
+
+private:
+    void sourceChanged() override;
+    void build();
+
+    WidgetBuilder m_builder;
+    QWidget* m_child = nullptr;
+    bool m_scheduled = false;
+};
+
+namespace detail {
+// Searches the old children of the regions being rebuilt (innermost first) for a widget that
+// `matches`, takes it out of the old tree and returns it, or returns nullptr. The region shows it
+// again once it has been placed in the new build; if the new build does not place it, it is
+// destroyed with the old tree.
+QWidget* takeReusable(const std::function<bool(QWidget*)>& matches);
+}  // namespace detail
+
+}  // namespace state

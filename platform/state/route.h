@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "state/widget_builder.h"
+
+class QWidget;
+
+namespace state {
+
+class Navigator;
+
+// One entry of a navigator's stack. The navigator owns its routes; a route that has left the stack
+// is destroyed once its closing transition has ended (keep a QPointer to hold on to one).
+// UI thread only.
+class Route : public QObject {
+    Q_OBJECT
+public:
+    ~Route() override;
+
+    // The navigator whose stack holds this route, or nullptr before the push and after the pop.
+    Navigator* navigator() const { return m_navigator; }
+    // What `builder` made when the route was pushed (nullptr before).
+    QWidget* content() const { return m_content; }
+    // An optional name, for observers and diagnostics.
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    bool isActive() const { return m_navigator != nullptr; }
+    bool isCurrent() const;
+
+    // An opaque route hides the routes under it once it is shown; a modal one (dialog, sheet)
+    // leaves them visible under its barrier.
+    virtual bool opaque() const = 0;
+
+signals:
+    // The route has left its navigator's stack, by a pop or because the navigator was destroyed.
+    // Emitted once.
+    void ended();
+
+protected:
+    explicit Route(WidgetBuilder builder);
+
+    // Makes the widget that the navigator places over its whole area; `content` is the built page.
+    // The default shows the content alone.
+    virtual QWidget* makePresentation(QWidget* content);
+    // Runs the opening (`opening` true) or closing transition of the presentation, then `done`.
+    // Called only while the navigator's animations are enabled.
+    virtual void animate(QWidget* presentation, bool opening, std::function<void()> done) = 0;
+
+private:
+    friend class Navigator;
+    WidgetBuilder m_builder;
+    QString m_name;
+    Navigator* m_navigator = nullptr;
+    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_presentation;
+    bool m_ended = false;
+};
+
+// The standard page route: opaque, opened with a short slide from the right and fade, closed the
+// same way backwards.
+class PageRoute : public Route {
+    Q_OBJECT
+public:
+    explicit PageRoute(WidgetBuilder builder, const QString& name = {});
+    bool opaque() const override { return true; }
+
+protected:
+    void animate(QWidget* presentation, bool opening, std::function<void()> done) override;
+};
+
+// What a modal route looks like around its content.
+struct ModalOptions {
+    bool barrierDismissible = true;          // a tap on the barrier pops the route
+    QColor barrierColor = QColor(0, 0, 0, 138);
+};
+
+// A dialog: content centred over a barrier that covers only its navigator's area.
+class DialogRoute : public Route {
+    Q_OBJECT
+public:
+    DialogRoute(WidgetBuilder builder, ModalOptions options = {});
+    bool opaque() const override { return false; }
+
+protected:
+    QWidget* makePresentation(QWidget* content) override;
+    void animate(QWidget* presentation, bool opening, std::function<void()> done) override;
+
+private:
+    ModalOptions m_options;
+};
+
+// A modal bottom sheet: content along the bottom edge of its navigator's area, over a barrier.
+class BottomSheetRoute : public Route {
+    Q_OBJECT
+public:
+    BottomSheetRoute(WidgetBuilder builder, ModalOptions options = {});
+    bool opaque() const override { return false; }
+
+protected:
+    QWidget* makePresentation(QWidget* content) override;
+    void animate(QWidget* presentation, bool opening, std::function<void()> done) override;
+
+private:
+    ModalOptions m_options;
+};
+
+}  // namespace state

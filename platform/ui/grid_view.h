@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QScrollArea>
+
+namespace ui {
+
+// How a grid is laid out at one width.
+struct GridSpec {
+    int columns = 1;
+    int spacing = 0;            // between cells, both directions
+    double aspectRatio = 1.0;   // cell width : height
+    bool operator==(const GridSpec&) const = default;
+};
+
+// A vertically scrolling grid of `count` cells in rows of `columns`, cell width =
+// (width - (columns - 1) x spacing) / columns, height = width / aspect. The spec comes from a rule
+// of the available width (the viewport's) and is worked out again on every resize. Cells are made
+// by `builder(index)` when they first come into view and kept; when the spec changes, the cells
+// made so far are made again (so the builder can read `spec()`). UI thread only.
+class GridView : public QScrollArea {
+    Q_OBJECT
+public:
+    using SpecRule = std::function<GridSpec(int width)>;
+    using CellBuilder = std::function<QWidget*(int index)>;
+
+    GridView(int count, CellBuilder builder, SpecRule rule, QWidget* parent = nullptr);
+
+    const GridSpec& spec() const { return m_spec; }
+    int count() const { return m_count; }
+    // The cell at `index` if it has been made, else nullptr.
+    QWidget* cell(int index) const;
+    QRect cellRect(int index) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void relayout();
+    void buildVisible();
+
+    int m_count;
+    CellBuilder m_builder;
+    SpecRule m_rule;
+    GridSpec m_spec;
+    int m_width = 0;
+    std::map<int, QWidget*> m_cells;
+};
+
+}  // namespace ui
