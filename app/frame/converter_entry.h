@@ -13,6 +13,8 @@ struct ConverterEntry {
     QString title;               // the stored title, letter case as written ("JPG TO WEBP")
     std::shared_ptr<Page> page;  // built once with the row; null while the row has no page yet
     QString iconAsset;           // path of the card's SVG icon ("assets/svg/JPGTOWEBP.svg")
+
+    bool operator==(const ConverterEntry&) const = default;
 };
 
 }  // namespace morphello
