@@ -41,8 +41,10 @@ public:
 
     void setStreamHandler(StreamHandler handler);
 
-private:
+    // Shared with the message handler and the sinks, which may outlive the channel.
     struct State;
+
+private:
     std::shared_ptr<State> m_state;
 };
 

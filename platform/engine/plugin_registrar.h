@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,13 @@
 #include "win32/windows.h"
 
 namespace vellum {
+
+// A host-side plug-in's own state, kept by its registrar and destroyed with the engine (before the
+// messenger goes).
+class Plugin {
+public:
+    virtual ~Plugin() = default;
+};
 
 // What a host-side plug-in gets when it registers: the engine's messenger and a way to see the
 // messages of the top-level window before the host handles them. UI thread only; the registrar lives
@@ -30,6 +38,9 @@ public:
     // search. The returned id removes the delegate again.
     virtual int registerTopLevelWindowProcDelegate(WindowProcDelegate delegate) = 0;
     virtual void unregisterTopLevelWindowProcDelegate(int id) = 0;
+
+    // Keeps the plug-in alive as long as the engine.
+    virtual void addPlugin(std::unique_ptr<Plugin> plugin) = 0;
 };
 
 }  // namespace vellum

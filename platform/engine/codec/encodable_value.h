@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -21,31 +22,34 @@ using EncodableVariant =
                  EncodableList, EncodableMap>;
 
 // A recursive variant: lists and maps hold further values. The default value is null (monostate).
-class EncodableValue : public EncodableVariant {
+// The variant is held, not inherited: the standard variant's comparison operators cannot be
+// instantiated for a type that contains itself, so EncodableValue defines its own order.
+class EncodableValue {
 public:
-    using EncodableVariant::EncodableVariant;
-    using EncodableVariant::operator=;
-
     EncodableValue() = default;
-    // A string literal is text, not a bool (the variant's pointer-to-bool conversion would win).
-    EncodableValue(const char* text) : EncodableVariant(std::string(text)) {}
+    // A string literal is text, never a bool.
+    EncodableValue(const char* text) : m_value(std::string(text)) {}
+    template <typename T, typename = std::enable_if_t<!std::is_same_v<std::decay_t<T>, EncodableValue> &&
+                                                      std::is_constructible_v<EncodableVariant, T&&>>>
+    EncodableValue(T&& value) : m_value(std::forward<T>(value)) {}
 
-    bool isNull() const { return std::holds_alternative<std::monostate>(*this); }
+    bool isNull() const { return std::holds_alternative<std::monostate>(m_value); }
+    size_t index() const { return m_value.index(); }
 
-    // Convenience reads: the held value when it has that type, otherwise nullptr.
+    // The held value when it has that type, otherwise nullptr.
     template <typename T>
     const T* get() const {
-        return std::get_if<T>(static_cast<const EncodableVariant*>(this));
+        return std::get_if<T>(&m_value);
     }
 
-    const EncodableVariant& variant() const { return *this; }
+    const EncodableVariant& variant() const { return m_value; }
 
-    friend bool operator==(const EncodableValue& a, const EncodableValue& b) {
-        return a.variant() == b.variant();
-    }
-    friend bool operator<(const EncodableValue& a, const EncodableValue& b) {
-        return a.variant() < b.variant();
-    }
+    // Values of different types order by type index; values of one type by their content.
+    friend bool operator==(const EncodableValue& a, const EncodableValue& b);
+    friend bool operator<(const EncodableValue& a, const EncodableValue& b);
+
+private:
+    EncodableVariant m_value;
 };
 
 }  // namespace vellum
