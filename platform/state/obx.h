@@ -38,6 +38,7 @@ private:
     WidgetBuilder m_builder;
     QWidget* m_child = nullptr;
     bool m_scheduled = false;
+    bool m_hiddenWhileEmpty = false;
 };
 
 namespace detail {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QWidget>
+
+namespace state::detail {
+
+// The presentation of a modal route: fills its navigator, paints the barrier colour, places the
+// content (centred, or along the bottom for a sheet) and reports taps on the barrier itself.
+class ModalBarrier : public QWidget {
+public:
+    enum class Placement { Centre, Bottom };
+
+    ModalBarrier(QWidget* content, Placement placement, QColor color, std::function<void()> onBarrierTap);
+
+    QWidget* content() const { return m_content; }
+    QRect contentRect() const;
+    void setBarrierOpacity(qreal opacity);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* m_content;
+    Placement m_placement;
+    QColor m_color;
+    qreal m_opacity = 1.0;
+    std::function<void()> m_onBarrierTap;
+};
+
+}  // namespace state::detail

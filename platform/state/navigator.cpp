@@ -1,0 +1,174 @@
+#include "state/navigator.h"
+
+#include <algorithm>
+
+#include <QPointer>
+#include <QResizeEvent>
+
+#include "state/obx.h"
+
+namespace state {
+
+namespace {
+bool g_animationsEnabled = true;
+}  // namespace
+
+void NavigatorObserver::didPush(Route*, Route*) {}
+void NavigatorObserver::didPop(Route*, Route*) {}
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+    setObjectName("navigator");
+}
+
+Navigator::~Navigator() {
+    // Gone without a pop: observers hear nothing, but every route learns that it has ended.
+    m_observers.clear();
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        Route* route = it->get();
+        route->m_navigator = nullptr;
+        if (!route->m_ended) {
+            route->m_ended = true;
+            emit route->ended();
+        }
+    }
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w)) return navigator;
+    }
+    return nullptr;
+}
+
+Navigator* Navigator::keyed(const QString& key, const std::function<void(Navigator*)>& initialize) {
+    QWidget* reused = detail::takeReusable([&key](QWidget* w) {
+        auto* navigator = qobject_cast<Navigator*>(w);
+        return navigator && navigator->m_key == key;
+    });
+    if (reused) return static_cast<Navigator*>(reused);
+    auto* navigator = new Navigator;
+    navigator->m_key = key;
+    if (initialize) initialize(navigator);
+    return navigator;
+}
+
+Route* Navigator::push(std::unique_ptr<Route> owned) {
+    Route* route = owned.get();
+    Route* previous = currentRoute();
+    const bool initial = m_routes.empty();
+    route->m_navigator = this;
+    m_routes.push_back(std::move(owned));
+
+    QWidget* content = route->m_builder ? route->m_builder() : nullptr;
+    if (!content) content = new QWidget;
+    route->m_content = content;
+    QWidget* presentation = route->makePresentation(content);
+    route->m_presentation = presentation;
+    presentation->setParent(this);
+    presentation->setGeometry(rect());
+    presentation->show();
+    presentation->raise();
+    for (const auto& leaving : m_leaving) {
+        if (leaving->m_presentation) leaving->m_presentation->raise();
+    }
+
+    // The first route of a navigator appears at once; later ones open with their transition,
+    // and the routes under an opaque one are hidden only once it is fully shown.
+    if (g_animationsEnabled && !initial) {
+        route->animate(presentation, true, [self = QPointer<Navigator>(this)] {
+            if (self) self->updateVisibility();
+        });
+    } else {
+        updateVisibility();
+    }
+    for (const auto& observer : m_observers) observer->didPush(route, previous);
+    return route;
+}
+
+Route* Navigator::push(WidgetBuilder page, const QString& name) {
+    return push(std::make_unique<PageRoute>(std::move(page), name));
+}
+
+bool Navigator::pop() {
+    if (m_routes.empty()) return false;
+    std::unique_ptr<Route> owned = std::move(m_routes.back());
+    m_routes.pop_back();
+    Route* route = owned.get();
+    m_leaving.push_back(std::move(owned));
+    Route* previous = currentRoute();
+    route->m_navigator = nullptr;
+    updateVisibility();
+    if (!route->m_ended) {
+        route->m_ended = true;
+        emit route->ended();
+    }
+    for (const auto& observer : m_observers) observer->didPop(route, previous);
+
+    QWidget* presentation = route->m_presentation;
+    if (g_animationsEnabled && presentation && presentation->isVisible()) {
+        route->animate(presentation, false, [self = QPointer<Navigator>(this), route] {
+            if (self) self->finishPop(route);
+        });
+    } else {
+        finishPop(route);
+    }
+    return true;
+}
+
+void Navigator::finishPop(Route* route) {
+    auto it = std::find_if(m_leaving.begin(), m_leaving.end(),
+                           [route](const std::unique_ptr<Route>& r) { return r.get() == route; });
+    if (it == m_leaving.end()) return;
+    // A pop usually starts inside a handler of the page itself, so the page goes later.
+    if (route->m_presentation) {
+        route->m_presentation->hide();
+        route->m_presentation->deleteLater();
+    }
+    it->release()->deleteLater();
+    m_leaving.erase(it);
+}
+
+bool Navigator::canPop() const { return m_routes.size() > 1; }
+
+Route* Navigator::currentRoute() const { return m_routes.empty() ? nullptr : m_routes.back().get(); }
+
+QList<Route*> Navigator::routes() const {
+    QList<Route*> list;
+    for (const auto& route : m_routes) list.append(route.get());
+    return list;
+}
+
+void Navigator::addObserver(std::unique_ptr<NavigatorObserver> observer) {
+    m_observers.push_back(std::move(observer));
+}
+
+void Navigator::setObservers(std::vector<std::unique_ptr<NavigatorObserver>> observers) {
+    m_observers = std::move(observers);
+}
+
+void Navigator::setAnimationsEnabled(bool enabled) { g_animationsEnabled = enabled; }
+
+bool Navigator::animationsEnabled() { return g_animationsEnabled; }
+
+void Navigator::resizeEvent(QResizeEvent*) {
+    for (const auto& route : m_routes) layoutRoute(route.get());
+    for (const auto& route : m_leaving) layoutRoute(route.get());
+}
+
+void Navigator::layoutRoute(Route* route) {
+    if (route->m_presentation) route->m_presentation->setGeometry(rect());
+}
+
+void Navigator::updateVisibility() {
+    // From the top down, routes are shown until the first opaque one; what lies under it is hidden
+    // (and so neither painted nor laid out).
+    bool covered = false;
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        QWidget* presentation = (*it)->m_presentation;
+        if (!presentation) continue;
+        presentation->setVisible(!covered);
+        if ((*it)->opaque()) covered = true;
+    }
+}
+
+}  // namespace state

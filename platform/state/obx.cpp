@@ -1,0 +1,105 @@
+#include "state/obx.h"
+
+#include <vector>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace state {
+
+namespace {
+// One region being rebuilt: its old child, from which keyed widgets may be taken, and what was
+// taken so far.
+struct RebuildFrame {
+    QWidget* oldChild;
+    std::vector<QPointer<QWidget>> taken;
+};
+std::vector<RebuildFrame*> g_rebuilding;  // innermost last; UI thread only
+}  // namespace
+
+QWidget* detail::takeReusable(const std::function<bool(QWidget*)>& matches) {
+    for (auto frame = g_rebuilding.rbegin(); frame != g_rebuilding.rend(); ++frame) {
+        QWidget* old = (*frame)->oldChild;
+        if (!old) continue;
+        QWidget* found = matches(old) ? old : nullptr;
+        if (!found) {
+            for (QWidget* candidate : old->findChildren<QWidget*>()) {
+                if (matches(candidate)) {
+                    found = candidate;
+                    break;
+                }
+            }
+        }
+        if (!found) continue;
+        if (found == old) (*frame)->oldChild = nullptr;
+        found->setParent(nullptr);
+        (*frame)->taken.emplace_back(found);
+        return found;
+    }
+    return nullptr;
+}
+
+Obx::Obx(WidgetBuilder builder, QWidget* parent) : QWidget(parent), m_builder(std::move(builder)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    build();
+}
+
+Obx::~Obx() = default;
+
+void Obx::markNeedsBuild() {
+    if (m_scheduled) return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_scheduled) rebuildNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void Obx::rebuildNow() {
+    m_scheduled = false;
+    build();
+}
+
+void Obx::sourceChanged() { markNeedsBuild(); }
+
+void Obx::build() {
+    RebuildFrame frame{m_child, {}};
+    g_rebuilding.push_back(&frame);
+    QWidget* next = nullptr;
+    {
+        detail::TrackingScope tracking(this);
+        next = m_builder ? m_builder() : nullptr;
+    }
+    g_rebuilding.pop_back();
+
+    QWidget* old = m_child;
+    m_child = next;
+    if (old) {
+        layout()->removeWidget(old);
+        // Keyed widgets that were taken but not placed in the new build go with the old tree.
+        for (const QPointer<QWidget>& taken : frame.taken) {
+            if (taken && !taken->parentWidget()) taken->setParent(old);
+        }
+        delete old;
+    }
+    if (next) layout()->addWidget(next);
+    for (const QPointer<QWidget>& taken : frame.taken) {
+        if (taken && taken->parentWidget()) taken->show();
+    }
+    // An empty region takes no space. It is shown again only if it was this region that hid it
+    // (and never while it has no parent, which would make it a window of its own).
+    if (!next && !isHidden()) {
+        m_hiddenWhileEmpty = true;
+        hide();
+    } else if (next && m_hiddenWhileEmpty && parentWidget()) {
+        m_hiddenWhileEmpty = false;
+        show();
+    }
+}
+
+}  // namespace state

@@ -1,0 +1,235 @@
+#include "state/snack_bar.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "ui/theme.h"
+
+namespace state {
+
+namespace {
+constexpr int kFloatingMargin = 16;
+constexpr int kPaddingX = 16;
+constexpr int kPaddingY = 14;
+constexpr int kMaxFloatingWidth = 640;
+}  // namespace
+
+// One snack bar on screen: its content, its slide (0 = away, 1 = in place), its timer and the
+// swipe that can dismiss it.
+class SnackBarHost::Bar : public QWidget {
+public:
+    Bar(SnackBar spec, SnackBarHost* host, QWidget* window)
+        : QWidget(window), m_spec(std::move(spec)), m_host(host) {
+        setObjectName("snackBar");
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+        layout->setSpacing(2);
+        const ui::Theme& theme = ui::Theme::current();
+        if (m_spec.content) {
+            if (QWidget* content = m_spec.content()) layout->addWidget(content);
+        } else if (!m_spec.title.isEmpty() || !m_spec.message.isEmpty()) {
+            layout->addWidget(makeLabel("snackBarTitle", m_spec.title, theme.font(14, 700)));
+            layout->addWidget(makeLabel("snackBarMessage", m_spec.message, theme.font(14, 400)));
+        } else {
+            layout->addWidget(makeLabel("snackBarText", m_spec.text, theme.font(14, 400)));
+        }
+        if (m_spec.shadow) {
+            auto* shadow = new QGraphicsDropShadowEffect(this);
+            shadow->setBlurRadius(18);
+            shadow->setOffset(0, 4);
+            shadow->setColor(QColor(0, 0, 0, 40));
+            setGraphicsEffect(shadow);
+        }
+        m_slide.setEasingCurve(m_spec.slideCurve);
+        QObject::connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_progress = v.toDouble();
+            m_host->place();
+        });
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { leave(); });
+    }
+
+    const SnackBar& spec() const { return m_spec; }
+    bool leaving() const { return m_leaving; }
+    qreal progress() const { return m_progress; }
+    int dragOffset() const { return m_drag; }
+
+    void enter() {
+        show();
+        raise();
+        runSlide(1.0, [this] { m_timer.start(m_spec.duration); });
+    }
+
+    void leave() {
+        if (m_leaving) return;
+        m_leaving = true;
+        m_timer.stop();
+        runSlide(0.0, [this] {
+            hide();
+            deleteLater();
+            m_host->m_current = nullptr;
+            m_host->showNext();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_spec.radius, m_spec.radius);
+        painter.fillPath(path, m_spec.background);
+        if (m_spec.border.alpha() > 0) {
+            painter.setPen(QPen(m_spec.border, 1));
+            painter.drawPath(path);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        m_pressY = event->globalPosition().y();
+        m_dragging = m_spec.swipeToDismiss && !m_leaving;
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!m_dragging) return;
+        const int dy = static_cast<int>(event->globalPosition().y() - m_pressY);
+        // Only towards the edge the bar came from.
+        m_drag = m_spec.position == SnackBar::Position::Top ? std::min(0, dy) : std::max(0, dy);
+        m_host->place();
+    }
+
+    void mouseReleaseEvent(QMouseEvent*) override {
+        if (!m_dragging) return;
+        m_dragging = false;
+        if (std::abs(m_drag) > height() / 3) {
+            leave();
+        } else {
+            m_drag = 0;
+            m_host->place();
+        }
+    }
+
+private:
+    QLabel* makeLabel(const char* name, const QString& text, const QFont& font) {
+        auto* label = new QLabel(text);
+        label->setObjectName(name);
+        label->setFont(font);
+        label->setWordWrap(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, m_spec.foreground);
+        label->setPalette(palette);
+        label->setStyleSheet(QString("color: %1; background: transparent;").arg(m_spec.foreground.name(QColor::HexArgb)));
+        return label;
+    }
+
+    void runSlide(qreal to, std::function<void()> done) {
+        m_slide.stop();
+        QObject::disconnect(m_slideDone);
+        const int ms = static_cast<int>(m_spec.slideDuration.count() * std::abs(to - m_progress));
+        if (ms <= 0) {
+            m_progress = to;
+            m_host->place();
+            done();
+            return;
+        }
+        m_slide.setStartValue(m_progress);
+        m_slide.setEndValue(to);
+        m_slide.setDuration(ms);
+        m_slideDone = QObject::connect(&m_slide, &QAbstractAnimation::finished, this, [done] { done(); });
+        m_slide.start();
+    }
+
+    SnackBar m_spec;
+    SnackBarHost* m_host;
+    QVariantAnimation m_slide;
+    QMetaObject::Connection m_slideDone;
+    QTimer m_timer;
+    qreal m_progress = 0;
+    bool m_leaving = false;
+    bool m_dragging = false;
+    qreal m_pressY = 0;
+    int m_drag = 0;
+};
+
+SnackBarHost::SnackBarHost(QWidget* window) : QObject(window), m_window(window) {
+    setObjectName("snackBarHost");
+    window->installEventFilter(this);
+}
+
+SnackBarHost::~SnackBarHost() = default;
+
+SnackBarHost* SnackBarHost::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* host = w->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+    }
+    return nullptr;
+}
+
+void SnackBarHost::show(SnackBar bar) {
+    m_pending = std::make_unique<SnackBar>(std::move(bar));
+    if (m_current) {
+        m_current->leave();  // the pending one follows once it has gone
+    } else {
+        showNext();
+    }
+}
+
+void SnackBarHost::closeCurrent() {
+    if (m_current) m_current->leave();
+}
+
+bool SnackBarHost::isShowing() const { return m_current && !m_current->leaving(); }
+
+QWidget* SnackBarHost::currentBar() const { return m_current; }
+
+void SnackBarHost::showNext() {
+    if (!m_pending || m_current) return;
+    m_current = new Bar(std::move(*m_pending), this, m_window);
+    m_pending.reset();
+    place();
+    m_current->enter();
+}
+
+void SnackBarHost::place() {
+    if (!m_current) return;
+    const SnackBar& spec = m_current->spec();
+    const int margin = spec.floating ? kFloatingMargin : 0;
+    const int width = spec.floating ? std::min(m_window->width() - 2 * margin, kMaxFloatingWidth) : m_window->width();
+    QWidget* bar = m_current;
+    const int height = bar->layout()->hasHeightForWidth() ? bar->layout()->totalHeightForWidth(width)
+                                                          : bar->sizeHint().height();
+    const int x = (m_window->width() - width) / 2;
+    // Away, the bar sits just beyond its edge; in place, `margin` inside it.
+    const double travel = height + margin;
+    const double hiddenBy = (1.0 - m_current->progress()) * travel;
+    int y = spec.position == SnackBar::Position::Top
+                ? static_cast<int>(margin - hiddenBy)
+                : static_cast<int>(m_window->height() - height - margin + hiddenBy);
+    y += m_current->dragOffset();
+    bar->setGeometry(x, y, std::max(0, width), height);
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Resize) place();
+    return QObject::eventFilter(watched, event);
+}
+
+void showSnackBar(const QWidget* context, SnackBar bar) {
+    if (SnackBarHost* host = SnackBarHost::of(context)) {
+        host->show(std::move(bar));
+    } else {
+        std::fprintf(stderr, "showSnackBar: no snack-bar host for the calling widget\n");
+    }
+}
+
+}  // namespace state

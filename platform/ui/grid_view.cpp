@@ -1,0 +1,85 @@
+#include "ui/grid_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace ui {
+
+GridView::GridView(int count, CellBuilder builder, SpecRule rule, QWidget* parent)
+    : QScrollArea(parent), m_count(std::max(0, count)), m_builder(std::move(builder)), m_rule(std::move(rule)) {
+    setObjectName("grid");
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    auto* content = new QWidget;
+    content->setObjectName("gridContent");
+    content->setAutoFillBackground(false);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+}
+
+QWidget* GridView::cell(int index) const {
+    auto it = m_cells.find(index);
+    return it == m_cells.end() ? nullptr : it->second;
+}
+
+QRect GridView::cellRect(int index) const {
+    const int columns = std::max(1, m_spec.columns);
+    const double cellWidth = std::max(0.0, (m_width - (columns - 1) * m_spec.spacing) / double(columns));
+    const double cellHeight = m_spec.aspectRatio > 0 ? cellWidth / m_spec.aspectRatio : cellWidth;
+    const int row = index / columns, column = index % columns;
+    const double x = column * (cellWidth + m_spec.spacing);
+    const double y = row * (cellHeight + m_spec.spacing);
+    // Edges are rounded from the exact positions so the cells tile without gaps or drift.
+    const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
+    return QRect(left, top, static_cast<int>(std::lround(x + cellWidth)) - left,
+                 static_cast<int>(std::lround(y + cellHeight)) - top);
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    buildVisible();
+}
+
+void GridView::relayout() {
+    m_width = viewport()->width();
+    const GridSpec spec = m_rule ? m_rule(m_width) : GridSpec{};
+    if (!(spec == m_spec)) {
+        m_spec = spec;
+        // Cells may depend on the spec (an icon size per column count): make them again.
+        for (auto& [index, cell] : m_cells) delete cell;
+        m_cells.clear();
+    }
+    const int rows = (m_count + std::max(1, m_spec.columns) - 1) / std::max(1, m_spec.columns);
+    const int height = m_count == 0 ? 0 : cellRect(m_count - 1).bottom() + 1;
+    widget()->resize(m_width, rows == 0 ? 0 : height);
+    for (auto& [index, cell] : m_cells) cell->setGeometry(cellRect(index));
+    buildVisible();
+}
+
+void GridView::buildVisible() {
+    if (!m_builder || m_count == 0 || m_width <= 0) return;
+    const int top = verticalScrollBar()->value();
+    const QRect visible(0, top, m_width, viewport()->height());
+    for (int index = 0; index < m_count; ++index) {
+        const QRect rect = cellRect(index);
+        if (rect.top() > visible.bottom()) break;
+        if (!rect.intersects(visible) || m_cells.count(index)) continue;
+        QWidget* cell = m_builder(index);
+        if (!cell) continue;
+        cell->setParent(widget());
+        cell->setGeometry(rect);
+        cell->show();
+        m_cells.emplace(index, cell);
+    }
+}
+
+}  // namespace ui
