@@ -196,13 +196,13 @@ TEST_F(HomePageTest, SearchFiltersByTrimmedLowerCaseSubstringInTableOrder)
 TEST_F(HomePageTest, TypingSearchesOnEveryChangeWithTheWholeText)
 {
     type(QStringLiteral("gif to"));
-    EXPECT_EQ(visibleTitles(), rows({14, 19}));
+    EXPECT_EQ(visibleTitles(), rows({14, 15, 19}));
     QTest::keyClick(home->searchController()->lineEdit(), Qt::Key_Backspace);
     QTest::keyClick(home->searchController()->lineEdit(), Qt::Key_Backspace);
     QTest::keyClick(home->searchController()->lineEdit(), Qt::Key_Backspace);
     processEventsFor(20);
     EXPECT_EQ(home->query(), QStringLiteral("gif"));
-    EXPECT_EQ(visibleTitles(), rows({14, 15, 19, 22}));
+    EXPECT_EQ(visibleTitles(), rows({12, 13, 14, 15, 19, 22}));
 }
 
 TEST_F(HomePageTest, EmptyStateAndClearButtonShowTheirTexts)

@@ -24,6 +24,9 @@ void processEventsFor(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // deleteLater() waits for the event loop proper; run what it left.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (timer.elapsed() < milliseconds);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <ostream>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QString>
 
 class QApplication;
 
@@ -24,4 +27,10 @@ bool waitUntil(Done done, int timeoutMs = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
 }
