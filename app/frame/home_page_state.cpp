@@ -274,6 +274,9 @@ QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& en
             return ui::GridSpec{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
         });
     grid->setObjectName(QStringLiteral("converterGrid"));
+    // The cards sit on the page's own background (a scroll area fills its content by default).
+    if (QWidget* content = grid->widget())
+        content->setAutoFillBackground(false);
     return grid;
 }
 
@@ -286,8 +289,8 @@ QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double i
     card->setRadius(16);
     card->setTappable(true);
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(8);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(6);
     layout->addStretch(1);
     auto* icon = new ui::SvgPicture(entry.iconAsset, QSizeF(iconSize, iconSize));
     icon->setObjectName(QStringLiteral("cardIcon"));
