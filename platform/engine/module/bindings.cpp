@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace vellum::client {
@@ -10,6 +11,7 @@ namespace vellum::client {
 namespace {
 
 AppHost* g_host = nullptr;
+QPointer<QWidget> g_root;
 
 AppHost& requireHost() {
     if (!g_host) throw std::logic_error("the engine has not handed its host to the application module");
@@ -34,7 +36,13 @@ void ensureInitialized() {
 }
 
 void runApp(QWidget* root) {
-    requireHost().runApp(root);
+    AppHost& host = requireHost();
+    g_root = root;
+    host.runApp(root);
+}
+
+QWidget* rootWidget() {
+    return g_root;
 }
 
 void scheduleFrame() {

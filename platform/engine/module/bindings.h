@@ -19,6 +19,9 @@ void ensureInitialized();
 
 // Hands the root of the interface to the engine, which takes ownership and presents it.
 void runApp(class QWidget* root);
+// The root last handed to runApp (null before, or once it is gone); its window is the application's
+// top-level window.
+class QWidget* rootWidget();
 // Asks the engine for a frame soon.
 void scheduleFrame();
 

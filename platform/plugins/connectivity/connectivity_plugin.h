@@ -1,12 +1,6 @@
 #pragma once
 
 #include "engine/plugin_registrar.h"
-
-// Network reachability (QNetworkInformation). Channels, standard method codec:
-//   "morphello/connectivity"         "check" -> the list of current connection kinds
-//   "morphello/connectivity_status"  event channel: the list of kinds on listen and on every change
-// Kinds: "wifi", "ethernet", "mobile", "vpn", "other"; ["none"] when not connected.
-inline constexpr char kConnectivityChannel[] = "morphello/connectivity";
-inline constexpr char kConnectivityStatusChannel[] = "morphello/connectivity_status";
+#include "plugins/connectivity/connectivity_channel.h"
 
 void registerConnectivityPlugin(vellum::PluginRegistrar* registrar);

@@ -1,10 +1,6 @@
 #pragma once
 
 #include "engine/plugin_registrar.h"
-
-// Opens addresses with the desktop's handlers (QDesktopServices). Channel "morphello/url_launcher",
-// its own small message form on the standard message codec: the message is the address (text), the
-// reply a bool, true only when a handler took it (a message that is not a text gets false).
-inline constexpr char kUrlOpeningChannel[] = "morphello/url_launcher";
+#include "plugins/url_opening/url_opening_channel.h"
 
 void registerUrlOpeningPlugin(vellum::PluginRegistrar* registrar);

@@ -1,0 +1,65 @@
+#include "services/open_file_dialog.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "engine/module/bindings.h"
+
+namespace services {
+
+namespace {
+
+std::unique_ptr<OpenFileDialog>& installed() {
+    static std::unique_ptr<OpenFileDialog> dialog;
+    return dialog;
+}
+
+QWidget* applicationWindow() {
+    if (QWidget* root = vellum::client::rootWidget()) return root->window();
+    return QApplication::activeWindow();
+}
+
+// Qt reads the patterns between the parentheses, separated by blanks.
+QString nameFilter(const QStringList& extensions) {
+    if (extensions.isEmpty()) return QStringLiteral("Files (*)");
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns << "*." + extension;
+    return "Files (" + patterns.join(' ') + ")";
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<std::vector<DialogFile>>> OpenFileDialog::pick(DialogOptions options) const {
+    // Window-modal and opened without a nested event loop: the UI thread keeps running, the
+    // application's window takes no input while it is open.
+    QPointer<QFileDialog> dialog = new QFileDialog(applicationWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(options.allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilter(nameFilter(options.extensions));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const auto accepted = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog || accepted != QDialog::Accepted) co_return std::nullopt;
+    const QStringList paths = dialog->selectedFiles();
+    if (paths.isEmpty()) co_return std::nullopt;
+    std::vector<DialogFile> files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        files.push_back({path, info.fileName(), info.exists() ? info.size() : 0});
+    }
+    co_return files;
+}
+
+const OpenFileDialog* OpenFileDialog::instance() {
+    return installed().get();
+}
+
+void OpenFileDialog::setInstance(std::unique_ptr<OpenFileDialog> dialog) {
+    installed() = std::move(dialog);
+}
+
+}  // namespace services

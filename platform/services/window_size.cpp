@@ -1,0 +1,29 @@
+#include "services/window_size.h"
+
+#include "engine/module/method_channel.h"
+#include "plugins/window_sizing/window_sizing_channel.h"
+
+namespace services {
+
+namespace {
+
+const vellum::client::MethodChannel& channel() {
+    static const vellum::client::MethodChannel windowSizing(kWindowSizingChannel);
+    return windowSizing;
+}
+
+}  // namespace
+
+QCoro::Task<> setWindowTitle(QString title) {
+    // Arguments are made before the co_await: GCC 12 mishandles literals inside a co_await expression.
+    std::string method = "setWindowTitle";
+    co_await channel().invokeMethod(std::move(method), title.toStdString());
+}
+
+QCoro::Task<> setWindowMinimumSize(QSizeF size) {
+    std::string method = "setWindowMinimumSize";
+    vellum::EncodableValue arguments = vellum::EncodableList{size.width(), size.height()};
+    co_await channel().invokeMethod(std::move(method), std::move(arguments));
+}
+
+}  // namespace services

@@ -1,0 +1,256 @@
+#include "win32/window_system.h"
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <QScreen>
+#include <QWidget>
+
+namespace win32 {
+namespace {
+
+std::unordered_map<const QWidget*, std::unique_ptr<WindowRecord>>& records()
+{
+    static std::unordered_map<const QWidget*, std::unique_ptr<WindowRecord>> map;
+    return map;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<WindowClass>>& windowClasses()
+{
+    static std::vector<std::unique_ptr<WindowClass>> classes;
+    return classes;
+}
+
+WindowRecord* findRecord(HWND window)
+{
+    if (!window)
+        return nullptr;
+    auto it = records().find(reinterpret_cast<const QWidget*>(window));
+    if (it == records().end() || !it->second->widget || it->second->destroying)
+        return nullptr;
+    return it->second.get();
+}
+
+WindowRecord* recordOrFail(HWND window)
+{
+    WindowRecord* record = findRecord(window);
+    if (!record)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return record;
+}
+
+WindowRecord* addRecord(QWidget* widget)
+{
+    auto& slot = records()[widget];
+    if (!slot) {
+        slot = std::make_unique<WindowRecord>();
+        slot->widget = widget;
+        // A widget deleted behind the layer's back leaves no dangling record.
+        QObject::connect(widget, &QObject::destroyed, [widget] { removeRecord(widget); });
+    }
+    return slot.get();
+}
+
+void removeRecord(QWidget* widget)
+{
+    records().erase(widget);
+}
+
+HWND handleOf(const QWidget* widget)
+{
+    return reinterpret_cast<HWND>(const_cast<QWidget*>(widget));
+}
+
+WindowClass* findClass(LPCWSTR name)
+{
+    if (!name)
+        return nullptr;
+    const std::u16string wanted = toUtf16(name);
+    for (auto& windowClass : windowClasses()) {
+        if (windowClass->name.size() != wanted.size())
+            continue;
+        // Class names compare without regard to case, as on Windows (ASCII letters).
+        bool same = true;
+        for (size_t i = 0; i < wanted.size() && same; ++i) {
+            auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+            same = lower(wanted[i]) == lower(windowClass->name[i]);
+        }
+        if (same)
+            return windowClass.get();
+    }
+    return nullptr;
+}
+
+LRESULT callProcedure(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!record.procedure)
+        return 0;
+    return record.procedure(handleOf(record.widget), message, wParam, lParam);
+}
+
+qreal ratioOf(const QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    return ratio > 0 ? ratio : 1.0;
+}
+
+QRect physicalGeometryOf(const WindowRecord& record)
+{
+    const QWidget* widget = record.widget;
+    const qreal ratio = ratioOf(widget);
+    if (record.geometryRatio == ratio && record.logicalGeometry == widget->geometry())
+        return record.physicalGeometry;
+    const QRect logical = widget->geometry();
+    QPoint origin = logical.topLeft();
+    if (widget->isWindow()) {
+        // The desktop is placed in physical pixels screen by screen: each screen keeps its origin.
+        const QPoint screenOrigin = widget->screen()->geometry().topLeft();
+        origin = screenOrigin + (origin - screenOrigin) * ratio;
+    } else {
+        origin = origin * ratio;
+    }
+    return QRect(origin, QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+}
+
+void setPhysicalGeometry(WindowRecord& record, const QRect& physical)
+{
+    QWidget* widget = record.widget;
+    qreal ratio = ratioOf(widget);
+    QPoint origin = physical.topLeft();
+    if (widget->isWindow()) {
+        QScreen* screen = screenFromMonitor(MonitorFromPoint(POINT{physical.x(), physical.y()},
+                                                             MONITOR_DEFAULTTONEAREST));
+        if (screen) {
+            if (screen != widget->screen())
+                widget->setScreen(screen);
+            ratio = screen->devicePixelRatio();
+            const QPoint screenOrigin = screen->geometry().topLeft();
+            origin = screenOrigin + QPoint(qRound((origin.x() - screenOrigin.x()) / ratio),
+                                           qRound((origin.y() - screenOrigin.y()) / ratio));
+        }
+    } else {
+        origin = QPoint(qRound(origin.x() / ratio), qRound(origin.y() / ratio));
+    }
+    const QRect logical(origin, QSize(qRound(physical.width() / ratio), qRound(physical.height() / ratio)));
+    // Remembered first: a visible widget reports its new size from inside setGeometry.
+    record.physicalGeometry = physical;
+    record.logicalGeometry = logical;
+    record.geometryRatio = ratio;
+    widget->setGeometry(logical);
+    if (!record.widget || record.destroying)
+        return;
+    if (widget->geometry() != logical)
+        record.geometryRatio = 0;  // Qt applied the size limits: report what it made
+    reportSize(record);
+}
+
+void applyTrackingLimits(WindowRecord& record)
+{
+    if (!record.procedure || !record.widget->isWindow())
+        return;
+    MINMAXINFO info{};
+    callProcedure(record, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (!record.widget || record.destroying)
+        return;
+    const qreal ratio = ratioOf(record.widget);
+    auto logical = [ratio](LONG physical) { return int(std::ceil(physical / ratio - 1e-9)); };
+    record.widget->setMinimumSize(std::max(0, logical(info.ptMinTrackSize.x)),
+                                  std::max(0, logical(info.ptMinTrackSize.y)));
+    record.widget->setMaximumSize(info.ptMaxTrackSize.x > 0 ? logical(info.ptMaxTrackSize.x) : QWIDGETSIZE_MAX,
+                                  info.ptMaxTrackSize.y > 0 ? logical(info.ptMaxTrackSize.y) : QWIDGETSIZE_MAX);
+}
+
+void reportSize(WindowRecord& record)
+{
+    if (!record.procedure)
+        return;
+    const QSize size = physicalGeometryOf(record).size();
+    if (size == record.reportedSize)
+        return;
+    record.reportedSize = size;
+    WPARAM kind = SIZE_RESTORED;
+    if (record.widget->isMinimized())
+        kind = SIZE_MINIMIZED;
+    else if (record.widget->isMaximized())
+        kind = SIZE_MAXIMIZED;
+    callProcedure(record, WM_SIZE, kind, MAKELPARAM(size.width(), size.height()));
+}
+
+void reportDpi(WindowRecord& record)
+{
+    if (!record.procedure || !record.widget->isWindow())
+        return;
+    const UINT dpi = dpiForScreen(record.widget->screen());
+    if (dpi == record.dpi)
+        return;
+    record.dpi = dpi;
+    // The suggestion keeps the window's logical geometry at the new ratio.
+    const qreal ratio = dpi / 96.0;
+    const QRect logical = record.widget->geometry();
+    const QPoint screenOrigin = record.widget->screen()->geometry().topLeft();
+    const QPoint origin = screenOrigin + (logical.topLeft() - screenOrigin) * ratio;
+    RECT suggested{origin.x(), origin.y(), origin.x() + LONG(qRound(logical.width() * ratio)),
+                   origin.y() + LONG(qRound(logical.height() * ratio))};
+    callProcedure(record, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+void broadcast(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::vector<HWND> targets;
+    for (auto& [widget, record] : records()) {
+        if (record->procedure && record->widget && !record->destroying && widget->isWindow())
+            targets.push_back(handleOf(widget));
+    }
+    // A procedure may destroy windows: look each one up again.
+    for (HWND target : targets) {
+        if (WindowRecord* record = findRecord(target))
+            callProcedure(*record, message, wParam, lParam);
+    }
+}
+
+QString toQString(LPCWSTR text)
+{
+    if (!text)
+        return {};
+    int length = 0;
+    while (text[length])
+        ++length;
+    return toQString(text, length);
+}
+
+QString toQString(LPCWSTR text, int length)
+{
+    QString result;
+    result.reserve(length);
+    for (int i = 0; i < length; ++i)
+        result.append(text[i] > 0xFFFF ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(text[i])));
+    return result;
+}
+
+std::u16string toUtf16(LPCWSTR text)
+{
+    std::u16string result;
+    for (; text && *text; ++text)
+        result.push_back(*text > 0xFFFF ? u'\xFFFD' : char16_t(*text));
+    return result;
+}
+
+QWidget* widgetFromHandle(HWND window)
+{
+    WindowRecord* record = findRecord(window);
+    return record ? record->widget.data() : nullptr;
+}
+
+HWND handleFromWidget(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    addRecord(widget);
+    return handleOf(widget);
+}
+
+}  // namespace win32

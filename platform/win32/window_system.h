@@ -1,0 +1,81 @@
+#pragma once
+
+// The layer's inner state: window classes, the records behind window handles, and the conversions
+// between physical and device-independent pixels. GUI thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QRect>
+
+#include "win32/windows.h"
+
+class QWidget;
+
+namespace win32 {
+
+struct WindowClass {
+    std::u16string name;
+    WNDCLASSW info{};
+    int windowCount = 0;
+};
+
+// What the layer knows of one window handle. Windows made by CreateWindowExW have a class and a
+// procedure; widgets made addressable by handleFromWidget have neither.
+struct WindowRecord {
+    QPointer<QWidget> widget;
+    WindowClass* windowClass = nullptr;
+    WNDPROC procedure = nullptr;
+    LONG_PTR userData = 0;
+    bool destroyStarted = false;  // WM_DESTROY sent
+    bool destroying = false;       // the handle no longer resolves
+    // The last geometry given in physical pixels and the logical geometry it became: while the widget
+    // keeps that logical geometry at that ratio, the physical one is reported back unrounded.
+    QRect physicalGeometry;
+    QRect logicalGeometry;
+    qreal geometryRatio = 0;
+    // The client size (physical) last reported by WM_SIZE, and the DPI last seen.
+    QSize reportedSize{-1, -1};
+    UINT dpi = 0;
+};
+
+WindowRecord* findRecord(HWND window);
+// Records `window` as unusable with `error` when it is not a live handle.
+WindowRecord* recordOrFail(HWND window);
+WindowRecord* addRecord(QWidget* widget);
+void removeRecord(QWidget* widget);
+HWND handleOf(const QWidget* widget);
+
+std::vector<std::unique_ptr<WindowClass>>& windowClasses();
+WindowClass* findClass(LPCWSTR name);
+
+// The window's procedure, or 0 for a window without one.
+LRESULT callProcedure(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
+
+qreal ratioOf(const QWidget* widget);
+QRect physicalGeometryOf(const WindowRecord& record);
+// Places the widget at a physical rectangle (relative to its parent for a child).
+void setPhysicalGeometry(WindowRecord& record, const QRect& physical);
+
+// Asks WM_GETMINMAXINFO and applies the answer as the widget's minimum and maximum size.
+void applyTrackingLimits(WindowRecord& record);
+// Sends WM_SIZE when the physical client size differs from the last one reported.
+void reportSize(WindowRecord& record);
+// Sends WM_DPICHANGED when the window's DPI differs from the last one seen.
+void reportDpi(WindowRecord& record);
+
+// Sends a message to every top-level window made by CreateWindowExW.
+void broadcast(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Text helpers: UTF-16 units in wchar_t to and from QString.
+QString toQString(LPCWSTR text);
+QString toQString(LPCWSTR text, int length);
+std::u16string toUtf16(LPCWSTR text);
+
+// Watches the desktop's colour-scheme preference and broadcasts WM_DWMCOLORIZATIONCOLORCHANGED when it
+// changes. Started with the first window; does nothing without a session bus.
+void watchColourScheme();
+
+}  // namespace win32
