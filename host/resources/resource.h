@@ -1,0 +1,2 @@
+// Resource identifiers of morphdesk.
+#define IDI_APP_ICON 101
