@@ -95,11 +95,16 @@ protected:
 
     ui::GridView* grid() const { return home->findChild<ui::GridView*>(QStringLiteral("converterGrid")); }
 
-    // The made card of the visible row `index`.
+    // The card of the visible row `index`, once the grid has made it.
     ui::Card* card(int index) const
     {
-        ui::GridView* view = grid();
-        return view ? qobject_cast<ui::Card*>(view->cell(index)) : nullptr;
+        ui::Card* made = nullptr;
+        waitUntil([&] {
+            ui::GridView* view = grid();
+            made = view ? qobject_cast<ui::Card*>(view->cell(index)) : nullptr;
+            return made != nullptr;
+        });
+        return made;
     }
 
     void tap(QWidget* widget)
@@ -302,7 +307,7 @@ TEST_F(HomePageTest, NarrowTapClearsTheSearchThenPushesTheRowsPage)
     tap(card(0));  // "PNG To JPG"
     EXPECT_EQ(queryAtBuild, QString());
     EXPECT_EQ(pageA->builds, 1);
-    EXPECT_EQ(rootNavigator->depth(), 2);
+    ASSERT_EQ(rootNavigator->depth(), 2);
     EXPECT_EQ(rootNavigator->currentRoute()->content()->objectName(), QStringLiteral("testPage1"));
     EXPECT_EQ(home->selectedPage(), nullptr);
     EXPECT_EQ(visibleTitles(), allTitles());

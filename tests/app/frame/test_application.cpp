@@ -24,9 +24,11 @@ void processEventsFor(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    do {
+    // A few passes at least: events posted while one pass runs (a rebuild, then its layout) come in
+    // the next, however slowly a loaded machine runs them.
+    for (int pass = 0; pass < 10 || timer.elapsed() < milliseconds; ++pass) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // deleteLater() waits for the event loop proper; run what it left.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (timer.elapsed() < milliseconds);
+    }
 }
