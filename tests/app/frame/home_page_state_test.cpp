@@ -267,6 +267,23 @@ TEST_F(HomePageTest, WideLayoutStartsAtExactly760)
     }
 }
 
+TEST_F(HomePageTest, NarrowHeaderHasAMenuButtonBeforeTheText)
+{
+    resizeWindow(700);
+    auto* menu = home->findChild<QAbstractButton*>(QStringLiteral("menuButton"));
+    auto* text = home->findChild<QLabel*>(QStringLiteral("catalogueHeaderText"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Choose a format and get it done in a few clicks."));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_LT(menu->geometry().right(), text->geometry().left());
+    EXPECT_TRUE(menu->toolTip().isEmpty());
+    // The drawer slot is empty for now: the tap opens nothing and changes nothing.
+    tap(menu);
+    EXPECT_EQ(rootNavigator->depth(), 1);
+    EXPECT_TRUE(catalogueWidget()->isVisible());
+}
+
 TEST_F(HomePageTest, GridFollowsItsWidth)
 {
     const struct {
