@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include "engine/module/bindings.h"
+#include "engine/module/method_channel.h"
+#include "fake_registrar.h"
+#include "plugins/pdf_rendering/pdf_rendering_plugin.h"
+
+using namespace vellum;
+
+namespace {
+
+// Two pages of 200 x 100 points with a black block in the middle; the corners are left blank.
+QString writeTwoPagePdf(const QString& path) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.fillRect(QRect(50, 25, 100, 50), Qt::black);
+    writer.newPage();
+    painter.fillRect(QRect(50, 25, 100, 50), Qt::black);
+    painter.end();
+    return path;
+}
+
+EncodableValue map(std::initializer_list<std::pair<const char*, EncodableValue>> entries) {
+    EncodableMap values;
+    for (const auto& [key, value] : entries) values.emplace(EncodableValue(key), value);
+    return values;
+}
+
+int64_t integer(const EncodableValue& map, const char* key) {
+    const auto& value = map.get<EncodableMap>()->at(EncodableValue(key));
+    return value.get<int64_t>() ? *value.get<int64_t>() : *value.get<int32_t>();
+}
+
+class PdfRendering : public testing::Test {
+protected:
+    void SetUp() override {
+        client::setAppHost(&host);
+        registerPdfRenderingPlugin(&registrar);
+        pdf = writeTwoPagePdf(folder.filePath("two-pages.pdf"));
+    }
+    void TearDown() override { client::setAppHost(nullptr); }
+
+    EncodableValue call(std::string method, EncodableValue arguments) {
+        return await(client::MethodChannel(kPdfRenderingChannel).invokeMethod(std::move(method), std::move(arguments)));
+    }
+
+    std::string errorCode(std::string method, EncodableValue arguments) {
+        try {
+            call(std::move(method), std::move(arguments));
+        } catch (const client::MethodCallError& error) {
+            return error.code();
+        }
+        return "no error";
+    }
+
+    // Opens the document and its first page; returns {documentId, pageId}.
+    std::pair<int64_t, int64_t> openFirstPage() {
+        const EncodableValue document = call("openDocument", map({{"path", pdf.toStdString()}}));
+        const int64_t documentId = integer(document, "id");
+        const EncodableValue page = call("openPage", map({{"documentId", documentId}, {"page", 1}}));
+        return {documentId, integer(page, "id")};
+    }
+
+    QImage render(int64_t pageId, const char* format, int quality = 100) {
+        const EncodableValue bytes = call("renderPage", map({{"pageId", pageId}, {"width", 400}, {"height", 200},
+                                                             {"format", format}, {"quality", quality}}));
+        const auto* data = bytes.get<std::vector<uint8_t>>();
+        if (!data) return {};
+        return QImage::fromData(data->data(), int(data->size()));
+    }
+
+    MessengerAppHost host;
+    FakeRegistrar registrar{host};
+    QTemporaryDir folder;
+    QString pdf;
+};
+
+}  // namespace
+
+TEST_F(PdfRendering, opensTheDocumentAndReportsPagesInPoints) {
+    const EncodableValue document = call("openDocument", map({{"path", pdf.toStdString()}}));
+    EXPECT_EQ(integer(document, "pageCount"), 2);
+    const EncodableValue page = call("openPage", map({{"documentId", integer(document, "id")}, {"page", 2}}));
+    const auto& values = *page.get<EncodableMap>();
+    EXPECT_NEAR(*values.at(EncodableValue("width")).get<double>(), 200.0, 0.5);
+    EXPECT_NEAR(*values.at(EncodableValue("height")).get<double>(), 100.0, 0.5);
+}
+
+TEST_F(PdfRendering, pngIsTransparentBehindThePage) {
+    const auto [documentId, pageId] = openFirstPage();
+    const QImage image = render(pageId, "png");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(400, 200));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);
+    const QRgb middle = image.pixel(200, 100);
+    EXPECT_EQ(qAlpha(middle), 255);
+    EXPECT_LT(qGray(middle), 20);
+}
+
+TEST_F(PdfRendering, jpegIsOnWhiteAndFollowsTheQuality) {
+    const auto [documentId, pageId] = openFirstPage();
+    const QImage image = render(pageId, "jpeg", 90);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(400, 200));
+    EXPECT_GT(qGray(image.pixel(2, 2)), 245);
+    EXPECT_LT(qGray(image.pixel(200, 100)), 20);
+
+    auto size = [&](int quality) {
+        return call("renderPage", map({{"pageId", pageId}, {"width", 400}, {"height", 200}, {"format", "jpeg"},
+                                       {"quality", quality}}))
+            .get<std::vector<uint8_t>>()
+            ->size();
+    };
+    EXPECT_LT(size(10), size(100));
+}
+
+TEST_F(PdfRendering, closingTheDocumentClosesItsPages) {
+    const auto [documentId, pageId] = openFirstPage();
+    call("closeDocument", map({{"documentId", documentId}}));
+    EXPECT_EQ(errorCode("renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}})), "unknown-page");
+    EXPECT_EQ(errorCode("closePage", map({{"pageId", pageId}})), "unknown-page");
+    EXPECT_EQ(errorCode("closeDocument", map({{"documentId", documentId}})), "unknown-document");
+}
+
+TEST_F(PdfRendering, failuresAreErrorReplies) {
+    QFile notPdf(folder.filePath("not-a.pdf"));
+    ASSERT_TRUE(notPdf.open(QIODevice::WriteOnly));
+    notPdf.write("%PDF-1.4 but nothing else");
+    notPdf.close();
+    const auto [documentId, pageId] = openFirstPage();
+
+    struct Case {
+        const char* name;
+        const char* method;
+        EncodableValue arguments;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"missingFile", "openDocument", map({{"path", "/nonexistent.pdf"}}), "open-failed"},
+        {"notAPdf", "openDocument", map({{"path", notPdf.fileName().toStdString()}}), "open-failed"},
+        {"pathNotText", "openDocument", map({{"path", 3}}), "bad-arguments"},
+        {"argumentsNotAMap", "openDocument", EncodableValue(EncodableList{"x"}), "bad-arguments"},
+        {"unknownDocument", "openPage", map({{"documentId", 999}, {"page", 1}}), "unknown-document"},
+        {"pageZero", "openPage", map({{"documentId", documentId}, {"page", 0}}), "bad-arguments"},
+        {"pagePastTheEnd", "openPage", map({{"documentId", documentId}, {"page", 3}}), "bad-arguments"},
+        {"unknownPage", "renderPage", map({{"pageId", 999}, {"width", 10}, {"height", 10}}), "unknown-page"},
+        {"zeroWidth", "renderPage", map({{"pageId", pageId}, {"width", 0}, {"height", 10}}), "bad-arguments"},
+        {"hugeRender", "renderPage", map({{"pageId", pageId}, {"width", 100000}, {"height", 100000}}), "bad-arguments"},
+        {"badFormat", "renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}, {"format", "gif"}}),
+         "bad-arguments"},
+        {"badQuality", "renderPage",
+         map({{"pageId", pageId}, {"width", 10}, {"height", 10}, {"format", "jpeg"}, {"quality", 101}}), "bad-arguments"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorCode(c.method, c.arguments), c.code) << c.name;
+    EXPECT_THROW(call("rotatePage", {}), client::MissingPluginError);
+}
