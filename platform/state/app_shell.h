@@ -20,10 +20,10 @@ class SnackBarHost;
 struct AppShellConfig {
     QString title;
     ui::Theme theme;
-    WidgetBuilder home;                      // the first route of the root navigator
-    QMap<QString, WidgetBuilder> namedPages; // pages reachable by name (pushNamed)
-    QList<QLocale> supportedLocales;         // the first one becomes the default locale
-    std::function<void()> onInit;            // runs once, when the shell is made
+    WidgetBuilder home;                       // the first route of the root navigator
+    QMap<QString, WidgetBuilder> namedPages;  // pages reachable by name (pushNamed)
+    QList<QLocale> supportedLocales;          // the first one becomes the default locale
+    std::function<void()> onInit;             // runs once, when the shell is made
 };
 
 // The root of the application's interface: applies the theme, sets the title and locale, and

@@ -33,8 +33,7 @@ T* put(std::unique_ptr<T> instance) {
 
 // The factory form: the factory runs only when T has no controller yet.
 template <class T, class Factory>
-    requires std::invocable<Factory>
-T* put(Factory&& factory) {
+requires std::invocable<Factory> T* put(Factory&& factory) {
     if (auto* existing = detail::registered(typeid(T))) return static_cast<T*>(existing);
     return put<T>(std::unique_ptr<T>(factory()));
 }

@@ -25,7 +25,8 @@ ModalBarrier::ModalBarrier(QWidget* content, Placement placement, QColor color,
 }
 
 QRect ModalBarrier::contentRect() const {
-    const QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    const QSize hint =
+        m_content->sizeHint().expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
     const int maxWidth = std::min(m_content->maximumWidth(), m_placement == Placement::Centre
                                                                  ? width() - 2 * kDialogInsetX
                                                                  : std::min(width(), kSheetMaxWidth));
@@ -51,7 +52,9 @@ void ModalBarrier::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), color);
 }
 
-void ModalBarrier::resizeEvent(QResizeEvent*) { m_content->setGeometry(contentRect()); }
+void ModalBarrier::resizeEvent(QResizeEvent*) {
+    m_content->setGeometry(contentRect());
+}
 
 void ModalBarrier::mousePressEvent(QMouseEvent* event) {
     // Presses that the content leaves unhandled bubble up here too; only the barrier counts.

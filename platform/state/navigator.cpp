@@ -128,9 +128,13 @@ void Navigator::finishPop(Route* route) {
     m_leaving.erase(it);
 }
 
-bool Navigator::canPop() const { return m_routes.size() > 1; }
+bool Navigator::canPop() const {
+    return m_routes.size() > 1;
+}
 
-Route* Navigator::currentRoute() const { return m_routes.empty() ? nullptr : m_routes.back().get(); }
+Route* Navigator::currentRoute() const {
+    return m_routes.empty() ? nullptr : m_routes.back().get();
+}
 
 QList<Route*> Navigator::routes() const {
     QList<Route*> list;
@@ -146,9 +150,13 @@ void Navigator::setObservers(std::vector<std::unique_ptr<NavigatorObserver>> obs
     m_observers = std::move(observers);
 }
 
-void Navigator::setAnimationsEnabled(bool enabled) { g_animationsEnabled = enabled; }
+void Navigator::setAnimationsEnabled(bool enabled) {
+    g_animationsEnabled = enabled;
+}
 
-bool Navigator::animationsEnabled() { return g_animationsEnabled; }
+bool Navigator::animationsEnabled() {
+    return g_animationsEnabled;
+}
 
 void Navigator::resizeEvent(QResizeEvent*) {
     for (const auto& route : m_routes) layoutRoute(route.get());

@@ -65,7 +65,9 @@ void Obx::rebuildNow() {
     build();
 }
 
-void Obx::sourceChanged() { markNeedsBuild(); }
+void Obx::sourceChanged() {
+    markNeedsBuild();
+}
 
 void Obx::build() {
     RebuildFrame frame{m_child, {}};
@@ -77,28 +79,33 @@ void Obx::build() {
     }
     g_rebuilding.pop_back();
 
-    QWidget* old = m_child;
+    // The old tree, less a keyed widget that was taken whole as the old child itself.
+    QWidget* old = frame.oldChild;
+    if (m_child && m_child != next) layout()->removeWidget(m_child);
     m_child = next;
-    if (old) {
-        layout()->removeWidget(old);
-        // Keyed widgets that were taken but not placed in the new build go with the old tree.
-        for (const QPointer<QWidget>& taken : frame.taken) {
-            if (taken && !taken->parentWidget()) taken->setParent(old);
-        }
-        delete old;
+    // Keyed widgets that were taken but not placed in the new build go with the old tree.
+    for (const QPointer<QWidget>& taken : frame.taken) {
+        if (taken && taken != next && !taken->parentWidget()) delete taken;
     }
-    if (next) layout()->addWidget(next);
+    delete old;
+    if (next && layout()->indexOf(next) < 0) layout()->addWidget(next);
     for (const QPointer<QWidget>& taken : frame.taken) {
         if (taken && taken->parentWidget()) taken->show();
     }
     // An empty region takes no space. It is shown again only if it was this region that hid it
     // (and never while it has no parent, which would make it a window of its own).
-    if (!next && !isHidden()) {
+    const bool hiddenByOwner =
+        isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide) && !m_hiddenWhileEmpty;
+    if (!next && !hiddenByOwner && !m_hiddenWhileEmpty) {
         m_hiddenWhileEmpty = true;
         hide();
-    } else if (next && m_hiddenWhileEmpty && parentWidget()) {
+    } else if (next && m_hiddenWhileEmpty) {
         m_hiddenWhileEmpty = false;
-        show();
+        if (parentWidget()) {
+            show();
+        } else {
+            setAttribute(Qt::WA_WState_ExplicitShowHide, false);  // shown with its future parent
+        }
     }
 }
 

@@ -32,7 +32,9 @@ void Source::notify() {
     }
 }
 
-Subscriber::~Subscriber() { unsubscribeAll(); }
+Subscriber::~Subscriber() {
+    unsubscribeAll();
+}
 
 void Subscriber::unsubscribeAll() {
     for (Source* source : m_sources) eraseOne(source->m_subscribers, this);
@@ -50,6 +52,8 @@ TrackingScope::TrackingScope(Subscriber* subscriber) : m_previous(g_tracking) {
     g_tracking = subscriber;
 }
 
-TrackingScope::~TrackingScope() { g_tracking = m_previous; }
+TrackingScope::~TrackingScope() {
+    g_tracking = m_previous;
+}
 
 }  // namespace state::detail

@@ -54,9 +54,13 @@ Route::Route(WidgetBuilder builder) : m_builder(std::move(builder)) {}
 
 Route::~Route() = default;
 
-bool Route::isCurrent() const { return m_navigator && m_navigator->currentRoute() == this; }
+bool Route::isCurrent() const {
+    return m_navigator && m_navigator->currentRoute() == this;
+}
 
-QWidget* Route::makePresentation(QWidget* content) { return content; }
+QWidget* Route::makePresentation(QWidget* content) {
+    return content;
+}
 
 PageRoute::PageRoute(WidgetBuilder builder, const QString& name) : Route(std::move(builder)) {
     setName(name);

@@ -76,7 +76,7 @@ protected:
 
 // What a modal route looks like around its content.
 struct ModalOptions {
-    bool barrierDismissible = true;          // a tap on the barrier pops the route
+    bool barrierDismissible = true;  // a tap on the barrier pops the route
     QColor barrierColor = QColor(0, 0, 0, 138);
 };
 

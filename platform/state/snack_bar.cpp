@@ -128,7 +128,8 @@ private:
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, m_spec.foreground);
         label->setPalette(palette);
-        label->setStyleSheet(QString("color: %1; background: transparent;").arg(m_spec.foreground.name(QColor::HexArgb)));
+        label->setStyleSheet(
+            QString("color: %1; background: transparent;").arg(m_spec.foreground.name(QColor::HexArgb)));
         return label;
     }
 
@@ -188,9 +189,13 @@ void SnackBarHost::closeCurrent() {
     if (m_current) m_current->leave();
 }
 
-bool SnackBarHost::isShowing() const { return m_current && !m_current->leaving(); }
+bool SnackBarHost::isShowing() const {
+    return m_current && !m_current->leaving();
+}
 
-QWidget* SnackBarHost::currentBar() const { return m_current; }
+QWidget* SnackBarHost::currentBar() const {
+    return m_current;
+}
 
 void SnackBarHost::showNext() {
     if (!m_pending || m_current) return;
@@ -204,7 +209,8 @@ void SnackBarHost::place() {
     if (!m_current) return;
     const SnackBar& spec = m_current->spec();
     const int margin = spec.floating ? kFloatingMargin : 0;
-    const int width = spec.floating ? std::min(m_window->width() - 2 * margin, kMaxFloatingWidth) : m_window->width();
+    const int width =
+        spec.floating ? std::min(m_window->width() - 2 * margin, kMaxFloatingWidth) : m_window->width();
     QWidget* bar = m_current;
     const int height = bar->layout()->hasHeightForWidth() ? bar->layout()->totalHeightForWidth(width)
                                                           : bar->sizeHint().height();

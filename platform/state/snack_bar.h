@@ -27,12 +27,12 @@ struct SnackBar {
     QString message;
     WidgetBuilder content;
 
-    std::chrono::milliseconds duration{4000};          // time fully shown
+    std::chrono::milliseconds duration{4000};  // time fully shown
     Position position = Position::Bottom;
-    bool floating = false;                             // detached from the window's edges
-    std::chrono::milliseconds slideDuration{250};      // in and out
+    bool floating = false;                         // detached from the window's edges
+    std::chrono::milliseconds slideDuration{250};  // in and out
     QEasingCurve slideCurve = QEasingCurve::OutCubic;
-    bool swipeToDismiss = false;                       // towards the edge it came from
+    bool swipeToDismiss = false;  // towards the edge it came from
 
     QColor background = QColor(0x32, 0x32, 0x32);
     QColor foreground = Qt::white;

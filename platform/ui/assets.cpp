@@ -13,9 +13,13 @@ QString& root() {
 }
 }  // namespace
 
-void setAssetsRoot(const QString& folder) { root() = folder; }
+void setAssetsRoot(const QString& folder) {
+    root() = folder;
+}
 
-QString assetsRoot() { return root(); }
+QString assetsRoot() {
+    return root();
+}
 
 QString resolveAsset(const QString& assetPath) {
     if (assetPath.isEmpty() || QDir::isAbsolutePath(assetPath)) return assetPath;

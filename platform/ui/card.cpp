@@ -7,7 +7,9 @@
 
 namespace ui {
 
-Card::Card(QWidget* parent) : QWidget(parent) { setObjectName("card"); }
+Card::Card(QWidget* parent) : QWidget(parent) {
+    setObjectName("card");
+}
 
 void Card::setColor(const QColor& color) {
     m_color = color;

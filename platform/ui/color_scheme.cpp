@@ -12,9 +12,15 @@ namespace {
 constexpr double kWhiteX = 0.95047, kWhiteY = 1.0, kWhiteZ = 1.08883;
 constexpr double kEpsilon = 216.0 / 24389.0, kKappa = 24389.0 / 27.0;
 
-double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double fromLinear(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
-double labF(double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0; }
+double toLinear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double fromLinear(double c) {
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+}
+double labF(double t) {
+    return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16.0) / 116.0;
+}
 double labFInverse(double f) {
     const double cube = f * f * f;
     return cube > kEpsilon ? cube : (116.0 * f - 16.0) / kKappa;
@@ -48,7 +54,8 @@ std::array<double, 3> linearOf(double l, double c, double h) {
 
 bool inGamut(const std::array<double, 3>& linear) {
     constexpr double slack = 1e-9;
-    return std::all_of(linear.begin(), linear.end(), [](double v) { return v >= -slack && v <= 1.0 + slack; });
+    return std::all_of(linear.begin(), linear.end(),
+                       [](double v) { return v >= -slack && v <= 1.0 + slack; });
 }
 
 enum Palette { Primary, Secondary, Tertiary, Neutral, NeutralVariant, Error, PaletteCount };
@@ -110,7 +117,9 @@ QColor toneColor(double hue, double chroma, double tone) {
         best = low;
     }
     const auto linear = linearOf(tone, best, hue);
-    const auto channel = [](double v) { return static_cast<float>(std::clamp(fromLinear(std::clamp(v, 0.0, 1.0)), 0.0, 1.0)); };
+    const auto channel = [](double v) {
+        return static_cast<float>(std::clamp(fromLinear(std::clamp(v, 0.0, 1.0)), 0.0, 1.0));
+    };
     return QColor::fromRgbF(channel(linear[0]), channel(linear[1]), channel(linear[2]));
 }
 
@@ -120,12 +129,12 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed, Brightness brightness) {
         double hue, chroma;
     };
     const PaletteKey palettes[PaletteCount] = {
-        {lch.h, std::max(lch.c, 48.0)},         // primary
-        {lch.h, 16.0},                          // secondary
-        {std::fmod(lch.h + 60.0, 360.0), 24.0}, // tertiary
-        {lch.h, 4.0},                           // neutral
-        {lch.h, 8.0},                           // neutral variant
-        {25.0, 84.0},                           // error
+        {lch.h, std::max(lch.c, 48.0)},          // primary
+        {lch.h, 16.0},                           // secondary
+        {std::fmod(lch.h + 60.0, 360.0), 24.0},  // tertiary
+        {lch.h, 4.0},                            // neutral
+        {lch.h, 8.0},                            // neutral variant
+        {25.0, 84.0},                            // error
     };
     ColorScheme scheme;
     scheme.brightness = brightness;

@@ -36,10 +36,13 @@ QString FittedText::shownText() const {
 
 QSize FittedText::sizeHint() const {
     const QFontMetricsF metrics(m_font);
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))), static_cast<int>(std::ceil(metrics.height())));
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))),
+                 static_cast<int>(std::ceil(metrics.height())));
 }
 
-QSize FittedText::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+QSize FittedText::minimumSizeHint() const {
+    return QSize(0, sizeHint().height());
+}
 
 void FittedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);

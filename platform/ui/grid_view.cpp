@@ -9,7 +9,10 @@
 namespace ui {
 
 GridView::GridView(int count, CellBuilder builder, SpecRule rule, QWidget* parent)
-    : QScrollArea(parent), m_count(std::max(0, count)), m_builder(std::move(builder)), m_rule(std::move(rule)) {
+    : QScrollArea(parent),
+      m_count(std::max(0, count)),
+      m_builder(std::move(builder)),
+      m_rule(std::move(rule)) {
     setObjectName("grid");
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,8 +10,8 @@ namespace ui {
 // How a grid is laid out at one width.
 struct GridSpec {
     int columns = 1;
-    int spacing = 0;            // between cells, both directions
-    double aspectRatio = 1.0;   // cell width : height
+    int spacing = 0;           // between cells, both directions
+    double aspectRatio = 1.0;  // cell width : height
     bool operator==(const GridSpec&) const = default;
 };
 

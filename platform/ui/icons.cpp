@@ -59,7 +59,8 @@ const IconFont& iconFontData() {
     return data;
 }
 
-void drawGlyph(QPainter& painter, const QRectF& box, const QString& glyph, int pixelSize, const QColor& color) {
+void drawGlyph(QPainter& painter, const QRectF& box, const QString& glyph, int pixelSize,
+               const QColor& color) {
     if (glyph.isEmpty()) return;
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(iconFont(pixelSize));
@@ -68,7 +69,9 @@ void drawGlyph(QPainter& painter, const QRectF& box, const QString& glyph, int p
 }
 }  // namespace
 
-QString iconGlyph(const QString& name) { return iconFontData().glyphs.value(name); }
+QString iconGlyph(const QString& name) {
+    return iconFontData().glyphs.value(name);
+}
 
 QFont iconFont(int pixelSize) {
     QFont font(iconFontData().family);
@@ -88,7 +91,9 @@ void Icon::setColor(const QColor& color) {
     update();
 }
 
-QSize Icon::sizeHint() const { return QSize(m_size, m_size); }
+QSize Icon::sizeHint() const {
+    return QSize(m_size, m_size);
+}
 
 void Icon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -104,7 +109,9 @@ IconButton::IconButton(const QString& name, const QString& tooltip, int iconSize
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize IconButton::sizeHint() const { return QSize(m_iconSize + 16, m_iconSize + 16); }
+QSize IconButton::sizeHint() const {
+    return QSize(m_iconSize + 16, m_iconSize + 16);
+}
 
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

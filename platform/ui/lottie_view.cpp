@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <rlottie.h>
 #include <QFile>
 #include <QPainter>
-#include <rlottie.h>
 
 #include "ui/assets.h"
 
@@ -31,7 +31,9 @@ LottieView::LottieView(const QString& assetPath, QSize size, std::optional<doubl
 
 LottieView::~LottieView() = default;
 
-int LottieView::frameCount() const { return m_animation ? static_cast<int>(m_animation->totalFrame()) : 0; }
+int LottieView::frameCount() const {
+    return m_animation ? static_cast<int>(m_animation->totalFrame()) : 0;
+}
 
 void LottieView::advance() {
     m_frame = (m_frame + 1) % frameCount();  // loops forward, never in reverse
@@ -42,7 +44,9 @@ void LottieView::showEvent(QShowEvent*) {
     if (m_animation) m_timer.start();
 }
 
-void LottieView::hideEvent(QHideEvent*) { m_timer.stop(); }
+void LottieView::hideEvent(QHideEvent*) {
+    m_timer.stop();
+}
 
 void LottieView::paintEvent(QPaintEvent*) {
     if (!m_animation) return;
@@ -53,8 +57,9 @@ void LottieView::paintEvent(QPaintEvent*) {
     m_buffer.fill(Qt::transparent);
     // Drawn at the widget's own pixel size, so no scaling filter is needed; the aspect is kept
     // (contain).
-    rlottie::Surface surface(reinterpret_cast<uint32_t*>(m_buffer.bits()), static_cast<size_t>(pixels.width()),
-                             static_cast<size_t>(pixels.height()), static_cast<size_t>(m_buffer.bytesPerLine()));
+    rlottie::Surface surface(reinterpret_cast<uint32_t*>(m_buffer.bits()),
+                             static_cast<size_t>(pixels.width()), static_cast<size_t>(pixels.height()),
+                             static_cast<size_t>(m_buffer.bytesPerLine()));
     m_animation->renderSync(static_cast<size_t>(m_frame), surface, true);
     m_buffer.setDevicePixelRatio(dpr);
     QPainter painter(this);

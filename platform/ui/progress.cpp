@@ -14,7 +14,10 @@ constexpr int kPeriodTicks = 90;  // one indeterminate sweep, about 1.5 s
 }  // namespace
 
 ProgressIndicator::ProgressIndicator(Shape shape, std::optional<double> value, QWidget* parent)
-    : QWidget(parent), m_shape(shape), m_value(value), m_indicator(Theme::current().colorScheme.primary),
+    : QWidget(parent),
+      m_shape(shape),
+      m_value(value),
+      m_indicator(Theme::current().colorScheme.primary),
       m_track(Theme::current().colorScheme.surfaceContainerHighest) {
     setObjectName(shape == Shape::Linear ? "linearProgress" : "circularProgress");
     setSizePolicy(shape == Shape::Linear ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -55,7 +58,9 @@ void ProgressIndicator::showEvent(QShowEvent*) {
     if (!m_value) m_timer.start();
 }
 
-void ProgressIndicator::hideEvent(QHideEvent*) { m_timer.stop(); }
+void ProgressIndicator::hideEvent(QHideEvent*) {
+    m_timer.stop();
+}
 
 void ProgressIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -65,8 +70,9 @@ void ProgressIndicator::paintEvent(QPaintEvent*) {
         const QRectF bar(0, (height() - m_stroke) / 2, width(), m_stroke);
         painter.fillRect(bar, m_track);
         if (m_value) {
-            painter.fillRect(QRectF(bar.x(), bar.y(), bar.width() * std::clamp(*m_value, 0.0, 1.0), bar.height()),
-                             m_indicator);
+            painter.fillRect(
+                QRectF(bar.x(), bar.y(), bar.width() * std::clamp(*m_value, 0.0, 1.0), bar.height()),
+                m_indicator);
         } else {
             // A segment a third of the width long that runs from left to right.
             const double length = bar.width() / 3;

@@ -36,7 +36,8 @@ void TitleBar::setTitle(const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName("title");
     label->setFont(Theme::current().font(style.titlePixelSize, style.titleWeight));
-    label->setStyleSheet(QString("color: %1; background: transparent;").arg(style.titleColor.name(QColor::HexArgb)));
+    label->setStyleSheet(
+        QString("color: %1; background: transparent;").arg(style.titleColor.name(QColor::HexArgb)));
     setTitleWidget(label);
 }
 
@@ -70,7 +71,9 @@ void TitleBar::setBackground(const QColor& color) {
     update();
 }
 
-QSize TitleBar::sizeHint() const { return QSize(kTitleBarHeight * 4, kTitleBarHeight); }
+QSize TitleBar::sizeHint() const {
+    return QSize(kTitleBarHeight * 4, kTitleBarHeight);
+}
 
 QWidget* TitleBar::backButton(const QString& tooltip) {
     auto* button = new IconButton("arrow_back", tooltip);
@@ -89,7 +92,9 @@ void TitleBar::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), m_background);
 }
 
-void TitleBar::resizeEvent(QResizeEvent*) { place(); }
+void TitleBar::resizeEvent(QResizeEvent*) {
+    place();
+}
 
 void TitleBar::place() {
     const int h = height();
@@ -102,7 +107,8 @@ void TitleBar::place() {
     QWidget* trailing = m_trailing->parentWidget();
     const QSize trailingHint = m_trailing->sizeHint();
     const int right = width() - kTitleBarPadding - trailingHint.width();
-    trailing->setGeometry(right, (h - trailingHint.height()) / 2, trailingHint.width(), trailingHint.height());
+    trailing->setGeometry(right, (h - trailingHint.height()) / 2, trailingHint.width(),
+                          trailingHint.height());
     if (!m_title) return;
     const QSize hint = m_title->sizeHint();
     const int room = std::max(0, right - left);
@@ -116,7 +122,9 @@ void TitleBar::place() {
 }
 
 Scaffold::Scaffold(QWidget* parent)
-    : QWidget(parent), m_background(Theme::current().pageBackground), m_scrim(new QWidget(this)),
+    : QWidget(parent),
+      m_background(Theme::current().pageBackground),
+      m_scrim(new QWidget(this)),
       m_drawerAnimation(new QVariantAnimation(this)) {
     setObjectName("scaffold");
     m_scrim->setObjectName("drawerScrim");
@@ -190,7 +198,9 @@ void Scaffold::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), m_background);
 }
 
-void Scaffold::resizeEvent(QResizeEvent*) { place(); }
+void Scaffold::resizeEvent(QResizeEvent*) {
+    place();
+}
 
 bool Scaffold::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scrim) {

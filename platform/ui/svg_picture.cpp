@@ -30,16 +30,21 @@ SvgPicture::SvgPicture(const QString& assetPath, std::optional<QSizeF> size, std
 
 SvgPicture::~SvgPicture() = default;
 
-bool SvgPicture::isValid() const { return m_renderer != nullptr; }
+bool SvgPicture::isValid() const {
+    return m_renderer != nullptr;
+}
 
 QSize SvgPicture::sizeHint() const {
-    if (m_size) return QSize(static_cast<int>(std::ceil(m_size->width())), static_cast<int>(std::ceil(m_size->height())));
+    if (m_size)
+        return QSize(static_cast<int>(std::ceil(m_size->width())),
+                     static_cast<int>(std::ceil(m_size->height())));
     return m_renderer ? m_renderer->defaultSize() : QSize(0, 0);
 }
 
 QImage SvgPicture::render(qreal devicePixelRatio) const {
     const QSize pixels = (QSizeF(size()) * devicePixelRatio).toSize();
-    if (!m_cache.isNull() && m_cache.size() == pixels && m_cache.devicePixelRatio() == devicePixelRatio) return m_cache;
+    if (!m_cache.isNull() && m_cache.size() == pixels && m_cache.devicePixelRatio() == devicePixelRatio)
+        return m_cache;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(devicePixelRatio);
@@ -47,7 +52,8 @@ QImage SvgPicture::render(qreal devicePixelRatio) const {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF natural = m_renderer->viewBoxF().isEmpty() ? QSizeF(m_renderer->defaultSize()) : m_renderer->viewBoxF().size();
+        const QSizeF natural = m_renderer->viewBoxF().isEmpty() ? QSizeF(m_renderer->defaultSize())
+                                                                : m_renderer->viewBoxF().size();
         m_renderer->render(&painter, fitRect(natural, QRectF(QPointF(0, 0), QSizeF(size()))));
         if (m_tint) {
             // Keep the picture's coverage, replace its colours.

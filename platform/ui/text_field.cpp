@@ -16,7 +16,9 @@ constexpr qreal kRadius = 14;
 }  // namespace
 
 TextField::TextField(const QString& hint, const QString& leadingIcon, QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit), m_clear(new IconButton("clear", {}, 20, QColor(0x5F, 0x63, 0x68))) {
+    : QWidget(parent),
+      m_edit(new QLineEdit),
+      m_clear(new IconButton("clear", {}, 20, QColor(0x5F, 0x63, 0x68))) {
     const Theme& theme = Theme::current();
     setObjectName("textField");
     setFixedHeight(kHeight);
@@ -44,20 +46,30 @@ TextField::TextField(const QString& hint, const QString& leadingIcon, QWidget* p
     connect(m_clear, &QAbstractButton::clicked, this, &TextField::clearPressed);
 }
 
-QString TextField::text() const { return m_edit->text(); }
+QString TextField::text() const {
+    return m_edit->text();
+}
 
-void TextField::setText(const QString& text) { m_edit->setText(text); }
+void TextField::setText(const QString& text) {
+    m_edit->setText(text);
+}
 
 void TextField::clear() {
     m_edit->clear();
     m_edit->setCursorPosition(0);
 }
 
-void TextField::setClearButtonVisible(bool visible) { m_clear->setVisible(visible); }
+void TextField::setClearButtonVisible(bool visible) {
+    m_clear->setVisible(visible);
+}
 
-bool TextField::isClearButtonVisible() const { return !m_clear->isHidden(); }
+bool TextField::isClearButtonVisible() const {
+    return !m_clear->isHidden();
+}
 
-void TextField::setClearTooltip(const QString& tooltip) { m_clear->setToolTip(tooltip); }
+void TextField::setClearTooltip(const QString& tooltip) {
+    m_clear->setToolTip(tooltip);
+}
 
 void TextField::paintEvent(QPaintEvent*) {
     const Theme& theme = Theme::current();

@@ -24,7 +24,9 @@ Theme& currentTheme() {
 }
 }  // namespace
 
-QFont::Weight fontWeight(int cssWeight) { return static_cast<QFont::Weight>(std::clamp(cssWeight, 1, 1000)); }
+QFont::Weight fontWeight(int cssWeight) {
+    return static_cast<QFont::Weight>(std::clamp(cssWeight, 1, 1000));
+}
 
 QFont Theme::font(int pixelSize, int weight) const {
     QFont font(fontFamily.isEmpty() ? QApplication::font().family() : fontFamily);
@@ -33,7 +35,9 @@ QFont Theme::font(int pixelSize, int weight) const {
     return font;
 }
 
-const Theme& Theme::current() { return currentTheme(); }
+const Theme& Theme::current() {
+    return currentTheme();
+}
 
 void applyTheme(const Theme& theme, QWidget* root) {
     currentTheme() = theme;
@@ -61,7 +65,8 @@ void applyTheme(const Theme& theme, QWidget* root) {
     QToolTip::setFont(theme.font(12));
 
     // Plain widgets follow the scheme; buttons and frames show no focus or hover tint of their own.
-    root->setStyleSheet(QString(R"(
+    root->setStyleSheet(
+        QString(R"(
         QToolTip { color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px; }
         QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
         QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }
@@ -70,8 +75,7 @@ void applyTheme(const Theme& theme, QWidget* root) {
         QScrollArea { background: transparent; border: none; }
         QAbstractButton:focus { outline: none; }
     )")
-                            .arg(scheme.onInverseSurface.name(), scheme.inverseSurface.name(),
-                                 scheme.outlineVariant.name()));
+            .arg(scheme.onInverseSurface.name(), scheme.inverseSurface.name(), scheme.outlineVariant.name()));
 }
 
 }  // namespace ui

@@ -1,0 +1,90 @@
+#include "ui/grid_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+// The home page's rule: 5, 4 or 3 columns by the available width.
+ui::GridSpec homeRule(int w) {
+    if (w >= 900) return {5, 12, 1.45};
+    if (w >= 560) return {4, 12, 1.45};
+    return {3, 8, 1.05};
+}
+
+TEST(GridView, ColumnsSpacingAndAspectFollowTheWidth) {
+    struct Case {
+        int width, columns, spacing;
+        double aspect;
+    };
+    const Case cases[] = {{1096, 5, 12, 1.45}, {900, 5, 12, 1.45}, {899, 4, 12, 1.45},
+                          {560, 4, 12, 1.45},  {559, 3, 8, 1.05},  {300, 3, 8, 1.05}};
+    for (const Case& c : cases) {
+        ui::GridView grid(
+            24, [](int i) { return new QLabel(QString::number(i)); }, homeRule);
+        grid.resize(c.width, 2000);
+        grid.show();
+        QCoreApplication::processEvents();
+        const int w = grid.viewport()->width();
+        ASSERT_EQ(w, c.width) << "no vertical scroll bar when everything fits";
+        EXPECT_EQ(grid.spec().columns, c.columns) << c.width;
+        const QRect first = grid.cellRect(0), second = grid.cellRect(1), below = grid.cellRect(c.columns);
+        const double cellWidth = (w - (c.columns - 1) * c.spacing) / double(c.columns);
+        EXPECT_NEAR(first.width(), cellWidth, 1.0) << c.width;
+        EXPECT_NEAR(first.height(), cellWidth / c.aspect, 1.0) << c.width;
+        EXPECT_NEAR(second.left() - first.right() - 1, c.spacing, 1.0) << c.width;
+        EXPECT_NEAR(below.top() - first.bottom() - 1, c.spacing, 1.0) << c.width;
+        EXPECT_EQ(below.left(), 0);
+        EXPECT_NEAR(grid.cellRect(c.columns - 1).right(), w - 1, 1.0) << "the last column reaches the edge";
+        EXPECT_EQ(grid.cell(0)->geometry(), first);
+    }
+}
+
+TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheSpecChanges) {
+    int made = 0;
+    ui::GridView grid(
+        100,
+        [&](int i) {
+            ++made;
+            return new QLabel(QString::number(i));
+        },
+        [](int) {
+            return ui::GridSpec{2, 0, 1.0};
+        });
+    grid.resize(200, 250);  // cells of 100 x 100 (less the scroll bar), about three rows in view
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(made, 0);
+    EXPECT_LE(made, 8) << "only the rows in view are made";
+    EXPECT_EQ(grid.cell(99), nullptr);
+
+    grid.ensureVisible(0, grid.cellRect(99).center().y());
+    QCoreApplication::processEvents();
+    EXPECT_NE(grid.cell(99), nullptr);
+
+    int madeBefore = made;
+    ui::GridView changing(
+        6,
+        [&](int i) {
+            ++made;
+            return new QLabel(QString::number(i));
+        },
+        homeRule);
+    changing.resize(950, 800);
+    changing.show();
+    QCoreApplication::processEvents();
+    QWidget* wide = changing.cell(0);
+    madeBefore = made;
+    changing.resize(940, 800);  // still five columns: cells are kept
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changing.cell(0), wide);
+    EXPECT_EQ(made, madeBefore);
+    changing.resize(700, 800);  // four columns: cells are made again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changing.spec().columns, 4);
+    EXPECT_EQ(made, madeBefore + 6);
+}
+
+}  // namespace
