@@ -1,12 +1,7 @@
 #include "vellum_window.h"
 
 #include "register_plugins.h"
-
-namespace {
-
-constexpr char reviewChannelName[] = "glintory/review";
-
-}  // namespace
+#include "review_channel.h"
 
 void VellumWindow::ViewControllerDeleter::operator()(vellum::ViewController* controller) const
 {
@@ -36,6 +31,7 @@ bool VellumWindow::onCreate()
 
     registerPlugins(engine);
     m_reviewChannel = std::make_unique<vellum::MethodChannel>(vellum::engineMessenger(engine), reviewChannelName);
+    m_reviewChannel->setMethodCallHandler(handleReviewCall);
 
     setChildContent(vellum::viewWindowHandle(view));
 
@@ -47,6 +43,10 @@ bool VellumWindow::onCreate()
 
 void VellumWindow::onDestroy()
 {
+    // The channel stays until the window object goes, but its handler must leave the messenger while
+    // the engine that owns it still exists: a channel with a handler removes it when destroyed.
+    if (m_reviewChannel && m_viewController)
+        m_reviewChannel->setMethodCallHandler(nullptr);
     // reset() clears the field before it destroys the controller.
     m_viewController.reset();
     Win32Window::onDestroy();

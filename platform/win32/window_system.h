@@ -77,5 +77,7 @@ std::u16string toUtf16(LPCWSTR text);
 // Watches the desktop's colour-scheme preference and broadcasts WM_DWMCOLORIZATIONCOLORCHANGED when it
 // changes. Started with the first window; does nothing without a session bus.
 void watchColourScheme();
+// Broadcasts WM_FONTCHANGE when fonts are installed or removed. Started with the first window.
+void watchFonts();
 
 }  // namespace win32

@@ -127,6 +127,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (style & WS_VISIBLE)
         ShowWindow(handle, SW_SHOW);
     watchColourScheme();
+    watchFonts();
     return handle;
 }
 

@@ -320,7 +320,8 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSW windowClas
 // reach the procedure as messages: resize -> WM_SIZE (client size), close request -> WM_CLOSE,
 // activation -> WM_ACTIVATE, a change to a screen of another DPI -> WM_DPICHANGED (wParam: the new
 // DPI twice; lParam: the suggested RECT, the window's logical geometry at the new DPI), application
-// font change -> WM_FONTCHANGE, a change of the desktop's colour scheme -> WM_DWMCOLORIZATIONCOLORCHANGED.
+// font change or fonts installed or removed -> WM_FONTCHANGE, a change of the desktop's colour scheme ->
+// WM_DWMCOLORIZATIONCOLORCHANGED.
 // WM_GETMINMAXINFO is asked whenever the window is created, shown, or moved or sized through this
 // layer (SetWindowPos with SWP_NOMOVE | SWP_NOSIZE asks again without changing anything); its
 // ptMinTrackSize and ptMaxTrackSize (physical pixels, 0 = no limit) become the window's Qt minimum

@@ -27,6 +27,11 @@ struct SplitCase {
     std::vector<std::wstring> arguments;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CommandLineSplit : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(CommandLineSplit, FollowsTheWindowsRules)

@@ -14,6 +14,11 @@ struct WideCase {
     std::string utf8;
 };
 
+void PrintTo(const WideCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WideToUtf8 : public testing::TestWithParam<WideCase> {};
 
 TEST_P(WideToUtf8, ConvertsOrFails)
@@ -72,6 +77,11 @@ struct Utf8Case {
     bool strictConverts;
     std::wstring replaced;  // without MB_ERR_INVALID_CHARS
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Utf8ToWide : public testing::TestWithParam<Utf8Case> {};
 

@@ -9,8 +9,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -51,7 +55,14 @@ constexpr wchar_t className[] = L"MORPH_TEST_WINDOW";
 
 class Win32Layer : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureApplication(screens); }
+    static void SetUpTestSuite()
+    {
+        // The user's font folder is a folder of the test's own.
+        static QTemporaryDir dataHome;
+        QDir(dataHome.path()).mkpath(QStringLiteral("fonts"));
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        ensureApplication(screens);
+    }
 
     void SetUp() override
     {
@@ -164,6 +175,11 @@ struct PlacementCase {
     QRect physical;
     QRect logical;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Placement : public Win32Layer, public testing::WithParamInterface<PlacementCase> {};
 
@@ -327,12 +343,35 @@ TEST_F(Win32Layer, FontChangeReachesTheTopLevelWindow)
     EXPECT_NE(std::find(messages.begin(), messages.end(), UINT(WM_FONTCHANGE)), messages.end());
 }
 
+TEST_F(Win32Layer, InstallingAFontSendsFontChange)
+{
+    HWND window = create(0, 0, 100, 100);
+    ASSERT_NE(window, nullptr);
+    seen.clear();
+    QFile font(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/fonts/Installed.ttf"));
+    ASSERT_TRUE(font.open(QIODevice::WriteOnly));
+    font.write("not really a font");
+    font.close();
+    const auto arrived = [&] {
+        const auto messages = messagesOf(window);
+        return std::count(messages.begin(), messages.end(), UINT(WM_FONTCHANGE));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrived() > 0; }, 5000));
+    QTest::qWait(400);
+    EXPECT_EQ(arrived(), 1);  // one message for the burst
+}
+
 struct ThemeCase {
     const char* name;
     const char* environment;
     LSTATUS status;
     DWORD value;
 };
+
+void PrintTo(const ThemeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AppsUseLightTheme : public testing::TestWithParam<ThemeCase> {
 protected:

@@ -1,0 +1,91 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the program in a folder of its own, with `module` (if any) as its data/app.so.
+struct Installation {
+    QTemporaryDir folder;
+    QString program;
+
+    explicit Installation(const char* module)
+    {
+        const fs::path root = folder.path().toStdString();
+        program = QString::fromStdString((root / "morphdesk").string());
+        fs::copy_file(MORPHDESK_PATH, root / "morphdesk");
+        if (module) {
+            fs::create_directories(root / "data");
+            fs::copy_file(module, root / "data" / "app.so");
+        }
+    }
+};
+
+struct Outcome {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Outcome run(const QString& program, const QStringList& environment)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& entry : environment)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    process.setProcessEnvironment(env);
+    // From another working folder: "data" belongs to the program's folder.
+    process.setWorkingDirectory(QDir::rootPath());
+    process.start(program, {});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+struct ScaleCase {
+    const char* name;
+    const char* scale;
+    const char* lightTheme;
+    const char* expected;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Morphdesk : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Morphdesk, ShowsTheWindowAtItsFirstFrameAndEndsWithZeroWhenClosed)
+{
+    Installation installation(E2E_MODULE_PATH);
+    const Outcome result = run(installation.program, {QStringLiteral("QT_SCALE_FACTOR=") + GetParam().scale,
+                                                  QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=") + GetParam().lightTheme});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QString::fromLatin1(GetParam().expected))) << result.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Morphdesk,
+    testing::Values(ScaleCase{"unscaledDark", "1", "0", "window \"Morphello\" 10 10 1280 720 ratio 1.00 variant dark"},
+                    ScaleCase{"scaledLight", "1.5", "1", "window \"Morphello\" 10 10 1280 720 ratio 1.50 variant light"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MorphdeskFailure, MissingApplicationModuleEndsWithOne)
+{
+    Installation installation(nullptr);
+    const Outcome result = run(installation.program, {});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("app.so"))) << result.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "win32_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "fake_engine.h"
+#include "test_application.h"
+
+namespace {
+
+// Run once per screen scale (QT_SCALE_FACTOR); the row of the screen's DPI is checked.
+struct DpiCase {
+    UINT dpi;
+    QRect physical;
+};
+constexpr DpiCase cases[] = {
+    {96, {10, 10, 1280, 720}},
+    {120, {12, 12, 1600, 900}},  // 12.5 truncated
+    {144, {15, 15, 1920, 1080}},
+};
+
+class TestWindow : public Win32Window {};
+
+TEST(Win32WindowDpi, OriginAndSizeAreScaledByTheMonitorsDpi)
+{
+    ensureApplication();
+    const UINT dpi = win32::dpiForScreen(QGuiApplication::primaryScreen());
+    const DpiCase* row = nullptr;
+    for (const DpiCase& c : cases) {
+        if (c.dpi == dpi)
+            row = &c;
+    }
+    ASSERT_NE(row, nullptr) << "no expectation for " << dpi << " DPI";
+
+    TestWindow window;
+    ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {1280, 720}));
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window.getHandle(), &rect));
+    EXPECT_EQ(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), row->physical);
+    // In Qt's device-independent pixels the window is the logical size it was asked for.
+    EXPECT_EQ(win32::widgetFromHandle(window.getHandle())->size(), QSize(1280, 720));
+}
+
+}  // namespace
