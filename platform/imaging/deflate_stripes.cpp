@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include <libdeflate.h>
 #include <zlib.h>
+
+#include "imaging/memory_hints.h"
 
 namespace imaging::detail {
 
@@ -102,11 +105,20 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
     std::atomic<uint64_t> nextStripe{0};
     std::atomic<bool> stop{false};
     std::exception_ptr failure;
+    // Output buffers go back here once written, so that later stripes reuse memory already touched.
+    std::vector<std::unique_ptr<uint8_t[]>> spare;
 
     auto work = [&] {
         try {
             Compressor compressor = makeCompressor(level);
-            std::unique_ptr<uint8_t[]> rows(new uint8_t[size_t(rowsPerStripe * rowBytes)]);
+            const size_t rowsSize = size_t(rowsPerStripe * rowBytes);
+            const size_t capacity = libdeflate_deflate_compress_bound(compressor.get(), rowsSize) + 5;
+            // Filled whole for every stripe: worth huge pages.
+            constexpr size_t hugePage = 2u << 20;
+            std::unique_ptr<uint8_t, decltype(&std::free)> rows(
+                static_cast<uint8_t*>(std::aligned_alloc(hugePage, (rowsSize + hugePage - 1) / hugePage * hugePage)), std::free);
+            if (!rows) throw std::bad_alloc();
+            adviseHugePages(rows.get(), rowsSize);
             for (uint64_t i; !stop && (i = nextStripe++) < stripeCount;) {
                 const uint64_t first = i * rowsPerStripe;
                 const uint64_t count = std::min(rowsPerStripe, rowCount - first);
@@ -115,9 +127,12 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
                 Stripe stripe;
                 stripe.length = length;
                 stripe.adler = libdeflate_adler32(1, rows.get(), length);
-                const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), length);
-                stripe.data.reset(new uint8_t[bound + 5]);
-                stripe.size = libdeflate_deflate_compress(compressor.get(), rows.get(), length, stripe.data.get(), bound);
+                {
+                    std::lock_guard lock(mutex);
+                    if (!spare.empty()) stripe.data = std::move(spare.back()), spare.pop_back();
+                }
+                if (!stripe.data) stripe.data.reset(new uint8_t[capacity]);
+                stripe.size = libdeflate_deflate_compress(compressor.get(), rows.get(), length, stripe.data.get(), capacity - 5);
                 if (stripe.size == 0) throw std::logic_error("libdeflate output exceeded its bound");
                 if (i + 1 < stripeCount) stripe.size = makeContinuable(stripe.data.get(), stripe.size);
                 stripe.ready = true;
@@ -136,7 +151,7 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
     std::vector<std::jthread> threads;
     for (uint64_t t = 0; t < threadCount; ++t) threads.emplace_back(work);
 
-    // Join in order on this thread as the stripes come in; each is freed once written.
+    // Join in order on this thread as the stripes come in.
     try {
         const uint8_t header[2] = {0x78, 0x9c};  // deflate, 32K window, default level, no dictionary
         sink(header, 2);
@@ -153,6 +168,8 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
             }
             sink(stripe.data.get(), stripe.size);
             adler = adler32_combine(adler, stripe.adler, z_off_t(stripe.length));
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(stripe.data));
         }
         if (!failed) {
             const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
