@@ -59,7 +59,7 @@ struct LibjpegFile {
 };
 
 // Writes a JPEG with plain libjpeg, for layouts our encoder never produces.
-Bytes writeWithLibjpeg(const LibjpegFile& spec, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -69,18 +69,18 @@ Bytes writeWithLibjpeg(const LibjpegFile& spec, uint32_t width, uint32_t height,
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = width;
     cinfo.image_height = height;
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.input;
+    cinfo.input_components = file.components;
+    cinfo.in_color_space = file.input;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, spec.stored);
+    jpeg_set_colorspace(&cinfo, file.stored);
     jpeg_set_quality(&cinfo, 95, TRUE);
-    if (spec.script) {
-        cinfo.scan_info = spec.script;
-        cinfo.num_scans = spec.scans;
+    if (file.script) {
+        cinfo.scan_info = file.script;
+        cinfo.num_scans = file.scans;
     }
     jpeg_start_compress(&cinfo, TRUE);
     for (uint32_t y = 0; y < height; ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(y) * width * spec.components);
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(y) * width * file.components);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
