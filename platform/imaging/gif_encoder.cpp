@@ -119,7 +119,10 @@ Bytes encodeGif(const Image& image) {
     std::vector<bool> transparent;
     for (const Frame& frame : image.frames) transparent.push_back(anyTransparent(image, frame));
 
+    // LZW output of a photograph is about a byte per pixel; reserving that keeps the growing output
+    // from being copied (and held twice) as it grows.
     Bytes out;
+    out.reserve(size_t(std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeBytes, &error));
     if (!gif) fail("cannot start the encoder");
