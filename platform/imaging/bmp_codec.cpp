@@ -67,13 +67,19 @@ Bytes encodeBmp(const Image& image) {
     }
 
     const Frame& frame = image.frames.front();
-    std::vector<uint8_t> rgba(size_t(image.width) * 4);
+    // 8-bit RGB and RGBA rows are swizzled straight from the frame; other layouts go through RGBA.
+    const bool direct = !image.hasPalette() && image.bitDepth == 8 && image.channels == (alpha ? 4 : 3);
+    const uint32_t step = direct ? image.channels : 4;
+    std::vector<uint8_t> rgba(direct ? 0 : size_t(image.width) * 4);
     uint8_t* rows = p + fileHeaderSize + headerSize;
     for (uint32_t y = 0; y < image.height; ++y) {
-        pixels::rowToRgba8(image, frame, y, rgba.data());
+        const uint8_t* s = frame.data.data() + size_t(y) * image.width * image.channels;
+        if (!direct) {
+            pixels::rowToRgba8(image, frame, y, rgba.data());
+            s = rgba.data();
+        }
         uint8_t* o = rows + stride * (image.height - 1 - y);
-        for (uint32_t x = 0; x < image.width; ++x) {
-            const uint8_t* s = &rgba[size_t(x) * 4];
+        for (uint32_t x = 0; x < image.width; ++x, s += step) {
             *o++ = s[2], *o++ = s[1], *o++ = s[0];
             if (alpha) *o++ = s[3];
         }

@@ -299,4 +299,57 @@ uint8_t ColorIndex::nearest(int r, int g, int b) const {
     return uint8_t(best);
 }
 
+void ColorIndex::candidates(const std::array<int, 3>& lo, const std::array<int, 3>& hi, std::vector<Candidate>& out) const {
+    // Every colour in the box is at most `bound` from the entry nearest to the box's centre, so an
+    // entry further than that from the whole box is never the nearest.
+    const int cr = (lo[0] + hi[0]) / 2, cg = (lo[1] + hi[1]) / 2, cb = (lo[2] + hi[2]) / 2;
+    const int centre = nearest(cr, cg, cb);
+    int bound = 0;
+    for (const Entry& e : m_entries)
+        if (e.index == centre) bound = std::abs(e.r - cr) + std::abs(e.g - cg) + std::abs(e.b - cb);
+    bound += std::max(cr - lo[0], hi[0] - cr) + std::max(cg - lo[1], hi[1] - cg) + std::max(cb - lo[2], hi[2] - cb);
+    auto gap = [](int v, int l, int h) { return v < l ? l - v : v > h ? v - h : 0; };
+    auto consider = [&](const Entry& e) {
+        const int d = gap(e.r, lo[0], hi[0]) + gap(e.g, lo[1], hi[1]) + gap(e.b, lo[2], hi[2]);
+        if (d <= bound) out.push_back(Candidate{uint8_t(e.r), uint8_t(e.g), uint8_t(e.b), uint8_t(e.index), d});
+    };
+    const size_t first = out.size();
+    // Green-sorted: walk outwards from the centre's green until green alone is too far.
+    const int n = int(m_entries.size());
+    const int start = m_start[std::clamp(cg, 0, 255)];
+    for (int i = start; i < n && gap(m_entries[i].g, lo[1], hi[1]) <= bound; ++i) consider(m_entries[i]);
+    for (int i = start - 1; i >= 0 && gap(m_entries[i].g, lo[1], hi[1]) <= bound; --i) consider(m_entries[i]);
+    std::sort(out.begin() + long(first), out.end(), [](const Candidate& a, const Candidate& b) {
+        return a.gap != b.gap ? a.gap < b.gap : a.index < b.index;
+    });
+}
+
+CellLookup::CellLookup(const ColorIndex& index)
+    : m_index(index), m_cells(size_t(cellsPerSide) * cellsPerSide * cellsPerSide, 0) {}
+
+void CellLookup::fill(int cell, int r, int g, int b) {
+    const int size = 1 << cellShift;
+    const std::array<int, 3> lo = {r & ~(size - 1), g & ~(size - 1), b & ~(size - 1)};
+    const size_t first = m_candidates.size();
+    m_index.candidates(lo, {lo[0] + size - 1, lo[1] + size - 1, lo[2] + size - 1}, m_candidates);
+    m_cells[size_t(cell)] = uint32_t(first) << 9 | uint32_t(m_candidates.size() - first);
+}
+
+uint8_t CellLookup::nearest(int r, int g, int b) {
+    const int cell = ((r >> cellShift) * cellsPerSide + (g >> cellShift)) * cellsPerSide + (b >> cellShift);
+    if (m_cells[size_t(cell)] == 0) fill(cell, r, g, b);
+    const uint32_t slot = m_cells[size_t(cell)];
+    const ColorIndex::Candidate* c = m_candidates.data() + (slot >> 9);
+    const uint32_t count = slot & 0x1FF;
+    uint8_t best = c[0].index;
+    int bestDist = INT_MAX;
+    // Closest to the cell first: once an entry's distance to the whole cell reaches the best
+    // distance so far, no later one can be nearer.
+    for (uint32_t k = 0; k < count && c[k].gap < bestDist; ++k) {
+        const int d = std::abs(c[k].r - r) + std::abs(c[k].g - g) + std::abs(c[k].b - b);
+        if (d < bestDist) bestDist = d, best = c[k].index;
+    }
+    return best;
+}
+
 }  // namespace imaging::neuquant
