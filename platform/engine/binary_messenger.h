@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ public:
     virtual void send(const std::string& channel, std::vector<uint8_t> message, Reply onReply = {}) = 0;
     // Installs (an empty handler: removes) the program side's handler for `channel`.
     virtual void setMessageHandler(const std::string& channel, MessageHandler handler) = 0;
+
+    // Expires when the messenger is destroyed, so that a channel that outlives its engine leaves the
+    // messenger alone.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
+private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 }  // namespace vellum

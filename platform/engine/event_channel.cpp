@@ -5,7 +5,11 @@
 namespace vellum {
 
 struct EventChannel::State {
-    BinaryMessenger* messenger = nullptr;
+    // Null once the messenger is gone.
+    BinaryMessenger* messenger() const { return lifetime.expired() ? nullptr : messengerPointer; }
+
+    BinaryMessenger* messengerPointer = nullptr;
+    std::weak_ptr<const void> lifetime;
     std::string name;
     StreamHandler handler;
     bool active = false;
@@ -30,7 +34,7 @@ private:
     void send(std::vector<uint8_t> message) {
         auto state = m_state.lock();
         if (!state || !state->active || state->generation != m_generation) return;
-        state->messenger->send(state->name, std::move(message));
+        if (BinaryMessenger* messenger = state->messenger()) messenger->send(state->name, std::move(message));
     }
 
     std::weak_ptr<EventChannel::State> m_state;
@@ -47,20 +51,23 @@ void cancelStream(EventChannel::State& state, const EncodableValue& arguments) {
 }  // namespace
 
 EventChannel::EventChannel(BinaryMessenger* messenger, std::string name) : m_state(std::make_shared<State>()) {
-    m_state->messenger = messenger;
+    m_state->messengerPointer = messenger;
+    m_state->lifetime = messenger->lifetime();
     m_state->name = std::move(name);
 }
 
 EventChannel::~EventChannel() {
     cancelStream(*m_state, {});
-    m_state->messenger->setMessageHandler(m_state->name, {});
+    if (BinaryMessenger* messenger = m_state->messenger()) messenger->setMessageHandler(m_state->name, {});
 }
 
 void EventChannel::setStreamHandler(StreamHandler handler) {
     cancelStream(*m_state, {});
     m_state->handler = std::move(handler);
+    BinaryMessenger* messenger = m_state->messenger();
+    if (!messenger) return;
     std::weak_ptr<State> weak = m_state;
-    m_state->messenger->setMessageHandler(m_state->name, [weak](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
+    messenger->setMessageHandler(m_state->name, [weak](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
         auto state = weak.lock();
         if (!state) return reply({});
         auto call = decodeMethodCall(message);

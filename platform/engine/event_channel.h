@@ -24,7 +24,7 @@ public:
 // An event channel on the program side. The module subscribes with the method call "listen" and
 // unsubscribes with "cancel" (standard method codec); each call is answered with success(null), or
 // with an error reply when the handler refuses. One subscriber at a time: a second "listen" cancels the
-// first stream before starting again.
+// first stream before starting again. A channel that outlives its messenger does nothing any more.
 class EventChannel {
 public:
     struct StreamHandler {

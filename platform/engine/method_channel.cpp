@@ -5,19 +5,27 @@
 namespace vellum {
 
 MethodChannel::MethodChannel(BinaryMessenger* messenger, std::string name)
-    : m_messenger(messenger), m_name(std::move(name)) {}
+    : m_messenger(messenger), m_messengerLifetime(messenger->lifetime()), m_name(std::move(name)) {}
 
 MethodChannel::~MethodChannel() {
-    if (m_hasHandler) m_messenger->setMessageHandler(m_name, {});
+    if (m_hasHandler) {
+        if (BinaryMessenger* live = messenger()) live->setMessageHandler(m_name, {});
+    }
+}
+
+BinaryMessenger* MethodChannel::messenger() const {
+    return m_messengerLifetime.expired() ? nullptr : m_messenger;
 }
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) {
+    BinaryMessenger* live = messenger();
+    if (!live) return;
     m_hasHandler = bool(handler);
     if (!handler) {
-        m_messenger->setMessageHandler(m_name, {});
+        live->setMessageHandler(m_name, {});
         return;
     }
-    m_messenger->setMessageHandler(
+    live->setMessageHandler(
         m_name, [name = m_name, handler = std::move(handler)](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
             auto call = decodeMethodCall(message);
             if (!call) {
@@ -35,7 +43,7 @@ void MethodChannel::invokeMethod(const std::string& method, const EncodableValue
     if (onReply) {
         reply = [onReply = std::move(onReply)](std::vector<uint8_t> bytes) { onReply(decodeEnvelope(bytes)); };
     }
-    m_messenger->send(m_name, encodeMethodCall({method, arguments}), std::move(reply));
+    if (BinaryMessenger* live = messenger()) live->send(m_name, encodeMethodCall({method, arguments}), std::move(reply));
 }
 
 }  // namespace vellum

@@ -11,7 +11,8 @@ namespace vellum {
 
 // A method channel on the program side, over the standard method codec. Runs on the UI thread.
 // A message that does not decode as a method call is answered with an empty reply and reported with a
-// line on standard error. The channel removes its handler when it is destroyed.
+// line on standard error. The channel removes its handler when it is destroyed; a channel that outlives
+// its messenger does nothing any more (calls on it are dropped).
 class MethodChannel {
 public:
     using MethodCallHandler = std::function<void(const MethodCall& call, std::unique_ptr<MethodResult> result)>;
@@ -31,7 +32,10 @@ public:
     void invokeMethod(const std::string& method, const EncodableValue& arguments = {}, ReplyHandler onReply = {});
 
 private:
+    BinaryMessenger* messenger() const;
+
     BinaryMessenger* m_messenger;
+    std::weak_ptr<const void> m_messengerLifetime;
     std::string m_name;
     bool m_hasHandler = false;
 };

@@ -120,7 +120,7 @@ public:
         }
         if (!hasRoom(count, sizeof(T))) return false;
         list.resize(count);
-        std::memcpy(list.data(), m_data.data() + m_offset, count * sizeof(T));
+        if (count > 0) std::memcpy(list.data(), m_data.data() + m_offset, count * sizeof(T));
         m_offset += count * sizeof(T);
         return true;
     }

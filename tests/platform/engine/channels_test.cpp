@@ -167,3 +167,18 @@ TEST_F(Channels, listeningWithoutAStreamHandlerReportsAnError) {
     ASSERT_TRUE(spinUntil([&] { return !errors.empty(); }));
     EXPECT_FALSE(subscription.isListening());
 }
+
+TEST(ChannelLifetime, channelsThatOutliveTheirMessengerLeaveItAlone) {
+    // The host keeps its review channel until its window object goes, after the engine.
+    auto messenger = std::make_unique<EngineMessenger>();
+    auto methods = std::make_unique<MethodChannel>(messenger.get(), "glintory/review");
+    methods->setMethodCallHandler([](const MethodCall&, std::unique_ptr<MethodResult> result) { result->success(); });
+    auto events = std::make_unique<EventChannel>(messenger.get(), "test/events");
+    events->setStreamHandler({[](const EncodableValue&, std::unique_ptr<EventSink>) { return true; }, {}});
+    messenger.reset();
+    methods->invokeMethod("anything");
+    methods->setMethodCallHandler({});
+    methods.reset();
+    events.reset();
+    SUCCEED();  // under AddressSanitizer a touch of the freed messenger fails here
+}
