@@ -8,10 +8,12 @@
 #include <vector>
 
 #include <QPointer>
+#include <Qt>
 #include <QRect>
 
 #include "win32/windows.h"
 
+class QIcon;
 class QWidget;
 
 namespace win32 {
@@ -68,6 +70,10 @@ void reportDpi(WindowRecord& record);
 
 // Sends a message to every top-level window made by CreateWindowExW.
 void broadcast(UINT message, WPARAM wParam, LPARAM lParam);
+
+// What icon and cursor handles stand for.
+QIcon* iconFromHandle(HICON icon);
+Qt::CursorShape cursorFromHandle(HCURSOR cursor);
 
 // Text helpers: UTF-16 units in wchar_t to and from QString.
 QString toQString(LPCWSTR text);

@@ -6,11 +6,6 @@
 #include "win32/message_window.h"
 #include "win32/window_system.h"
 
-namespace win32 {
-QIcon* iconFromHandle(HICON icon);
-Qt::CursorShape cursorFromHandle(HCURSOR cursor);
-}  // namespace win32
-
 using namespace win32;
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass)

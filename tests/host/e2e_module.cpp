@@ -2,7 +2,12 @@
 // host has shown the window, reports what it sees on standard output and closes the window as a user
 // would.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -11,6 +16,29 @@
 #include "engine/app_abi.h"
 
 namespace {
+
+// The window's _GTK_THEME_VARIANT as the X server holds it ("-" without X11 or without the property).
+std::string x11ThemeVariant(QWidget* window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return "-";
+    const char name[] = "_GTK_THEME_VARIANT";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return "-";
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(window->winId()), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr);
+    std::string value = "-";
+    if (property && xcb_get_property_value_length(property) > 0)
+        value.assign(static_cast<const char*>(xcb_get_property_value(property)), size_t(xcb_get_property_value_length(property)));
+    free(property);
+    free(atom);
+    return value;
+}
 
 void closeWhenShown(QPointer<QWidget> root)
 {
@@ -22,9 +50,9 @@ void closeWhenShown(QPointer<QWidget> root)
         return;
     }
     const QRect geometry = window->geometry();
-    std::printf("window \"%s\" %d %d %d %d ratio %.2f variant %s\n", qPrintable(window->windowTitle()), geometry.x(),
-                geometry.y(), geometry.width(), geometry.height(), window->devicePixelRatioF(),
-                qPrintable(window->property("_GTK_THEME_VARIANT").toString()));
+    std::printf("window \"%s\" %d %d %d %d ratio %.2f variant %s x11 %s\n", qPrintable(window->windowTitle()),
+                geometry.x(), geometry.y(), geometry.width(), geometry.height(), window->devicePixelRatioF(),
+                qPrintable(window->property("_GTK_THEME_VARIANT").toString()), x11ThemeVariant(window).c_str());
     std::fflush(stdout);
     window->close();
 }

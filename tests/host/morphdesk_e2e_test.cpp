@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,7 +36,8 @@ struct Outcome {
     QString err;
 };
 
-Outcome run(const QString& program, const QStringList& environment)
+// `wrapper`, when given, starts the program (the program then follows as its argument).
+Outcome run(const QString& program, const QStringList& environment, const QString& wrapper = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,7 +47,10 @@ Outcome run(const QString& program, const QStringList& environment)
     process.setProcessEnvironment(env);
     // From another working folder: "data" belongs to the program's folder.
     process.setWorkingDirectory(QDir::rootPath());
-    process.start(program, {});
+    if (wrapper.isEmpty())
+        process.start(program, {});
+    else
+        process.start(wrapper, {QStringLiteral("-a"), program});
     EXPECT_TRUE(process.waitForFinished(30000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
@@ -76,9 +81,21 @@ TEST_P(Morphdesk, ShowsTheWindowAtItsFirstFrameAndEndsWithZeroWhenClosed)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Morphdesk,
-    testing::Values(ScaleCase{"unscaledDark", "1", "0", "window \"Morphello\" 10 10 1280 720 ratio 1.00 variant dark"},
-                    ScaleCase{"scaledLight", "1.5", "1", "window \"Morphello\" 10 10 1280 720 ratio 1.50 variant light"}),
+    testing::Values(ScaleCase{"unscaledDark", "1", "0", "window \"Morphello\" 10 10 1280 720 ratio 1.00 variant dark x11 -"},
+                    ScaleCase{"scaledLight", "1.5", "1", "window \"Morphello\" 10 10 1280 720 ratio 1.50 variant light x11 -"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MorphdeskOnX11, TitleBarModeReachesTheXServer)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    Installation installation(E2E_MODULE_PATH);
+    const Outcome result = run(installation.program,
+                               {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=0")}, xvfb);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("variant dark x11 dark"))) << result.out.toStdString();
+}
 
 TEST(MorphdeskFailure, MissingApplicationModuleEndsWithOne)
 {
