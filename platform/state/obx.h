@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QWidget>
 
@@ -42,11 +43,28 @@ private:
 };
 
 namespace detail {
+struct RebuildFrame;
+
 // Searches the old children of the regions being rebuilt (innermost first) for a widget that
 // `matches`, takes it out of the old tree and returns it, or returns nullptr. The region shows it
 // again once it has been placed in the new build; if the new build does not place it, it is
 // destroyed with the old tree.
 QWidget* takeReusable(const std::function<bool(QWidget*)>& matches);
+
+// While alive, whatever is built belongs to no region: its reads are not recorded and it takes no
+// keyed widgets from a region being rebuilt. Pages, dialogs and snack bars are built this way, so a
+// page pushed from inside a region's builder stays independent of that region.
+class BuildIsolation {
+public:
+    BuildIsolation();
+    BuildIsolation(const BuildIsolation&) = delete;
+    BuildIsolation& operator=(const BuildIsolation&) = delete;
+    ~BuildIsolation();
+
+private:
+    TrackingScope m_tracking;
+    std::vector<RebuildFrame*> m_rebuilding;
+};
 }  // namespace detail
 
 }  // namespace state
