@@ -28,7 +28,8 @@ public:
 
     // Schedules a rebuild in the next turn of the event loop (several calls give one rebuild).
     void markNeedsBuild();
-    // Rebuilds at once (drops a scheduled rebuild).
+    // Rebuilds at once (drops a scheduled rebuild). Not from inside a handler of the child itself,
+    // which the rebuild destroys; use markNeedsBuild there.
     void rebuildNow();
     QWidget* child() const { return m_child; }
 
