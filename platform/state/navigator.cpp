@@ -59,7 +59,11 @@ Route* Navigator::push(std::unique_ptr<Route> owned) {
     route->m_navigator = this;
     m_routes.push_back(std::move(owned));
 
-    QWidget* content = route->m_builder ? route->m_builder() : nullptr;
+    QWidget* content = nullptr;
+    {
+        detail::BuildIsolation isolation;
+        content = route->m_builder ? route->m_builder() : nullptr;
+    }
     if (!content) content = new QWidget;
     route->m_content = content;
     QWidget* presentation = route->makePresentation(content);

@@ -8,13 +8,15 @@
 
 namespace state {
 
-namespace {
 // One region being rebuilt: its old child, from which keyed widgets may be taken, and what was
 // taken so far.
-struct RebuildFrame {
+struct detail::RebuildFrame {
     QWidget* oldChild;
     std::vector<QPointer<QWidget>> taken;
 };
+
+namespace {
+using detail::RebuildFrame;
 std::vector<RebuildFrame*> g_rebuilding;  // innermost last; UI thread only
 }  // namespace
 
@@ -38,6 +40,14 @@ QWidget* detail::takeReusable(const std::function<bool(QWidget*)>& matches) {
         return found;
     }
     return nullptr;
+}
+
+detail::BuildIsolation::BuildIsolation() : m_tracking(nullptr) {
+    m_rebuilding.swap(g_rebuilding);
+}
+
+detail::BuildIsolation::~BuildIsolation() {
+    g_rebuilding.swap(m_rebuilding);
 }
 
 Obx::Obx(WidgetBuilder builder, QWidget* parent) : QWidget(parent), m_builder(std::move(builder)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QWidget>
 
@@ -27,7 +28,8 @@ public:
 
     // Schedules a rebuild in the next turn of the event loop (several calls give one rebuild).
     void markNeedsBuild();
-    // Rebuilds at once (drops a scheduled rebuild).
+    // Rebuilds at once (drops a scheduled rebuild). Not from inside a handler of the child itself,
+    // which the rebuild destroys; use markNeedsBuild there.
     void rebuildNow();
     QWidget* child() const { return m_child; }
 
@@ -42,11 +44,28 @@ private:
 };
 
 namespace detail {
+struct RebuildFrame;
+
 // Searches the old children of the regions being rebuilt (innermost first) for a widget that
 // `matches`, takes it out of the old tree and returns it, or returns nullptr. The region shows it
 // again once it has been placed in the new build; if the new build does not place it, it is
 // destroyed with the old tree.
 QWidget* takeReusable(const std::function<bool(QWidget*)>& matches);
+
+// While alive, whatever is built belongs to no region: its reads are not recorded and it takes no
+// keyed widgets from a region being rebuilt. Pages, dialogs and snack bars are built this way, so a
+// page pushed from inside a region's builder stays independent of that region.
+class BuildIsolation {
+public:
+    BuildIsolation();
+    BuildIsolation(const BuildIsolation&) = delete;
+    BuildIsolation& operator=(const BuildIsolation&) = delete;
+    ~BuildIsolation();
+
+private:
+    TrackingScope m_tracking;
+    std::vector<RebuildFrame*> m_rebuilding;
+};
 }  // namespace detail
 
 }  // namespace state

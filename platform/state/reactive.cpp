@@ -48,7 +48,7 @@ void Subscriber::subscribe(Source* source) {
 }
 
 TrackingScope::TrackingScope(Subscriber* subscriber) : m_previous(g_tracking) {
-    subscriber->unsubscribeAll();
+    if (subscriber) subscriber->unsubscribeAll();
     g_tracking = subscriber;
 }
 

@@ -50,7 +50,8 @@ private:
 };
 
 // While alive, reads of sources are recorded in `subscriber` (which first forgets its earlier
-// reads). Scopes nest: a region built inside another region records into the inner one only.
+// reads), or nowhere when `subscriber` is null. Scopes nest: a region built inside another region
+// records into the inner one only.
 class TrackingScope {
 public:
     explicit TrackingScope(Subscriber* subscriber);

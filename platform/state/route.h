@@ -57,7 +57,7 @@ private:
     WidgetBuilder m_builder;
     QString m_name;
     Navigator* m_navigator = nullptr;
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;
     QPointer<QWidget> m_presentation;
     bool m_ended = false;
 };

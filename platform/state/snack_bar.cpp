@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "state/obx.h"
 #include "ui/theme.h"
 
 namespace state {
@@ -36,6 +37,7 @@ public:
         layout->setSpacing(2);
         const ui::Theme& theme = ui::Theme::current();
         if (m_spec.content) {
+            detail::BuildIsolation isolation;
             if (QWidget* content = m_spec.content()) layout->addWidget(content);
         } else if (!m_spec.title.isEmpty() || !m_spec.message.isEmpty()) {
             layout->addWidget(makeLabel("snackBarTitle", m_spec.title, theme.font(14, 700)));

@@ -185,6 +185,20 @@ TEST_F(NavigatorTest, ANewKeyReplacesTheNavigatorWithoutAPop) {
     EXPECT_TRUE(area.events->empty()) << "replacing is not popping";
 }
 
+TEST_F(NavigatorTest, APagePushedFromARegionsBuilderDoesNotTieItsReadsToTheRegion) {
+    state::Rx<int> pageCell(0);
+    int regionBuilds = 0;
+    state::Obx region([&] {
+        ++regionBuilds;
+        return state::Navigator::keyed("k", [&](state::Navigator* n) {
+            n->push([&] { return new QLabel(QString::number(pageCell())); });
+        });
+    });
+    pageCell = 1;
+    flush();
+    EXPECT_EQ(regionBuilds, 1);
+}
+
 TEST_F(NavigatorTest, ADialogCoversOnlyItsNavigatorAndItsBarrierDismisses) {
     QWidget window;
     window.resize(800, 600);
