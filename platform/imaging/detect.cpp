@@ -1,6 +1,7 @@
+#include "imaging/codecs.h"
+
 #include <cstring>
 
-#include "imaging/codecs.h"
 #include "imaging/png_chunks.h"
 
 namespace imaging {

@@ -1,10 +1,11 @@
+#include "imaging/transform.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "imaging/error.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/samples.h"
-#include "imaging/transform.h"
 
 namespace imaging {
 

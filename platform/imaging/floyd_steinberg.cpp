@@ -11,6 +11,7 @@ void floydSteinberg(const Source& source, const std::vector<neuquant::Rgb>& pale
     // on each side keeps the edge pixels free of branches.
     std::vector<int> current((size_t(w) + 2) * 3, 0), next((size_t(w) + 2) * 3, 0);
     std::vector<uint8_t> out(w);
+    neuquant::CellLookup lookup(index);
     for (uint32_t y = 0; y < source.height; ++y) {
         const uint8_t* p = source.pixels + size_t(y) * w * source.pixelStride;
         std::fill(next.begin(), next.end(), 0);
@@ -22,7 +23,7 @@ void floydSteinberg(const Source& source, const std::vector<neuquant::Rgb>& pale
             int* here = &current[(size_t(x) + 1) * 3];
             int v[3];
             for (int c = 0; c < 3; ++c) v[c] = std::clamp(p[c] + ((here[c] + 8) >> 4), 0, 255);
-            const uint8_t chosen = index.nearest(v[0], v[1], v[2]);
+            const uint8_t chosen = lookup.nearest(v[0], v[1], v[2]);
             out[x] = chosen;
             const neuquant::Rgb& q = palette[chosen];
             const int e[3] = {v[0] - q.r, v[1] - q.g, v[2] - q.b};

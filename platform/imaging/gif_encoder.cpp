@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gif_lib.h>
@@ -105,6 +109,85 @@ void putLoopCount(GifFileType* gif, uint32_t loopCount) {
     check(EGifPutExtensionTrailer(gif), gif, "loop count");
 }
 
+// Writes the rows of one frame. Large frames are LZW-coded on a second thread while the dithering
+// goes on, the rows passing through a small ring; small ones are coded as they come.
+class RowWriter {
+public:
+    RowWriter(GifFileType* gif, uint32_t width, uint32_t height) : m_gif(gif), m_width(width), m_height(height) {
+        if (uint64_t(width) * height < pipelinedPixels) return;
+        m_ring.resize(size_t(width) * ringRows);
+        m_coder = std::thread([this] { code(); });
+    }
+    ~RowWriter() {
+        if (m_coder.joinable()) {
+            abandon();
+            m_coder.join();
+        }
+    }
+
+    void put(const uint8_t* row) {
+        if (!m_coder.joinable()) {
+            check(EGifPutLine(m_gif, const_cast<GifPixelType*>(row), int(m_width)), m_gif, "pixels");
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_produced - m_consumed < ringRows || m_failure; });
+        if (m_failure) return;
+        lock.unlock();
+        std::memcpy(&m_ring[size_t(m_produced % ringRows) * m_width], row, m_width);
+        lock.lock();
+        ++m_produced;
+        m_changed.notify_all();
+    }
+
+    // Waits for the coder; rethrows what it raised.
+    void finish() {
+        if (!m_coder.joinable()) return;
+        m_coder.join();
+        if (m_failure) std::rethrow_exception(m_failure);
+    }
+
+private:
+    static constexpr uint64_t pipelinedPixels = 1u << 18;
+    static constexpr uint32_t ringRows = 64;
+
+    void code() {
+        try {
+            for (uint32_t y = 0; y < m_height; ++y) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_produced > m_consumed || m_abandoned; });
+                if (m_abandoned) return;
+                lock.unlock();
+                const uint8_t* row = &m_ring[size_t(m_consumed % ringRows) * m_width];
+                check(EGifPutLine(m_gif, const_cast<GifPixelType*>(row), int(m_width)), m_gif, "pixels");
+                lock.lock();
+                ++m_consumed;
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+            m_changed.notify_all();
+        }
+    }
+
+    void abandon() {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_changed.notify_all();
+    }
+
+    GifFileType* m_gif;
+    uint32_t m_width, m_height;
+    std::vector<uint8_t> m_ring;
+    std::thread m_coder;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_produced = 0, m_consumed = 0;  // rows, guarded by m_mutex
+    bool m_abandoned = false;
+    std::exception_ptr m_failure;
+};
+
 }  // namespace
 
 // Every frame gets its own NeuQuant palette (the first frame's as the global table), Floyd-Steinberg
@@ -119,7 +202,10 @@ Bytes encodeGif(const Image& image) {
     std::vector<bool> transparent;
     for (const Frame& frame : image.frames) transparent.push_back(anyTransparent(image, frame));
 
+    // LZW output of a photograph is about a byte per pixel; reserving that keeps the growing output
+    // from being copied (and held twice) as it grows.
     Bytes out;
+    out.reserve(size_t(std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeBytes, &error));
     if (!gif) fail("cannot start the encoder");
@@ -153,9 +239,9 @@ Bytes encodeGif(const Image& image) {
         check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension), gif.get(), "frame control");
         check(EGifPutImageDesc(gif.get(), 0, 0, int(image.width), int(image.height), false, f == 0 ? nullptr : map.get()),
               gif.get(), "frame");
-        dither::floydSteinberg(source, palette, index, transparentIndex, [&](const uint8_t* row) {
-            check(EGifPutLine(gif.get(), const_cast<GifPixelType*>(row), int(image.width)), gif.get(), "pixels");
-        });
+        RowWriter writer(gif.get(), image.width, image.height);
+        dither::floydSteinberg(source, palette, index, transparentIndex, [&](const uint8_t* row) { writer.put(row); });
+        writer.finish();
     }
     if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) fail("cannot finish the file");
     return out;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <thread>
 
 #include "imaging/codecs.h"
@@ -80,6 +80,28 @@ struct Source {
 
 struct Encoder;
 
+// Output memory grown by realloc: large blocks move by remapping their pages, and no page is
+// touched before libjpeg writes to it.
+struct OutputBuffer {
+    uint8_t* data = nullptr;
+    size_t capacity = 0;
+    size_t size = 0;
+
+    OutputBuffer() = default;
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+    ~OutputBuffer() { std::free(data); }
+
+    bool grow(size_t bytes) {
+        void* moved = std::realloc(data, bytes);
+        if (!moved) return false;
+        data = static_cast<uint8_t*>(moved);
+        capacity = bytes;
+        return true;
+    }
+    ByteView view() const { return {data, size}; }
+};
+
 // libjpeg's destination, writing into a growing byte array of its encoder.
 struct Destination {
     jpeg_destination_mgr manager{};  // first: libjpeg hands back a pointer to it
@@ -90,7 +112,7 @@ struct Encoder {
     jpeg_compress_struct cinfo{};
     JpegErrorManager errors;
     Destination destination;
-    Bytes out;
+    OutputBuffer out;
     std::vector<uint8_t> converted;
 
     Encoder() { destination.owner = this; }
@@ -105,28 +127,22 @@ Encoder& encoderOf(j_compress_ptr cinfo) {
 
 void initDestination(j_compress_ptr cinfo) {
     Encoder& e = encoderOf(cinfo);
-    cinfo->dest->next_output_byte = e.out.data();
-    cinfo->dest->free_in_buffer = e.out.size();
+    cinfo->dest->next_output_byte = e.out.data;
+    cinfo->dest->free_in_buffer = e.out.capacity;
 }
 
 boolean emptyOutputBuffer(j_compress_ptr cinfo) {
     Encoder& e = encoderOf(cinfo);
-    const size_t used = e.out.size();
-    bool grown = true;
-    try {
-        e.out.resize(used * 2);
-    } catch (const std::bad_alloc&) {
-        grown = false;
-    }
-    if (!grown) failJpeg(e.errors, ErrorCode::TooLarge, "out of memory while writing JPEG");
-    cinfo->dest->next_output_byte = e.out.data() + used;
-    cinfo->dest->free_in_buffer = e.out.size() - used;
+    const size_t used = e.out.capacity;  // libjpeg only calls this on a full buffer
+    if (!e.out.grow(used * 2)) failJpeg(e.errors, ErrorCode::TooLarge, "out of memory while writing JPEG");
+    cinfo->dest->next_output_byte = e.out.data + used;
+    cinfo->dest->free_in_buffer = e.out.capacity - used;
     return TRUE;
 }
 
 void termDestination(j_compress_ptr cinfo) {
     Encoder& e = encoderOf(cinfo);
-    e.out.resize(e.out.size() - cinfo->dest->free_in_buffer);
+    e.out.size = e.out.capacity - cinfo->dest->free_in_buffer;
 }
 
 // Encodes rows [y0, y1) of the first frame as a complete JPEG file into e->out. Returns false
@@ -182,13 +198,14 @@ bool encodeRows(Encoder* e, const Source* source, const JpegOptions* options, JD
 
 void encodeInto(Encoder& e, const Source& source, const JpegOptions& options, JDIMENSION y0, JDIMENSION y1,
                 const Bytes* exif) {
+    // About what quality 100 needs; growing costs little, since realloc remaps.
     const uint64_t raw = uint64_t(source.image.width) * (y1 - y0) * 3;
-    e.out.resize(std::max<uint64_t>(raw / 4, 4096));
+    if (!e.out.grow(std::max<uint64_t>(raw / 2, 4096))) throw ImageError(ErrorCode::TooLarge, "out of memory for JPEG");
     if (!source.direct) e.converted.resize(size_t(source.image.width) * 3 * conversionRows);
     if (!encodeRows(&e, &source, &options, y0, y1, exif)) throw ImageError(e.errors.code, e.errors.message);
 }
 
-uint16_t readU16(const Bytes& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+uint16_t readU16(ByteView b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
 
 // Where the frame header, the scan header and the entropy-coded data of a one-scan file start.
 struct Layout {
@@ -197,7 +214,7 @@ struct Layout {
     size_t data = 0;
 };
 
-Layout layoutOf(const Bytes& file) {
+Layout layoutOf(ByteView file) {
     Layout layout;
     for (size_t at = 2; at + 4 <= file.size(); at += 2 + readU16(file, at + 2)) {
         const uint8_t marker = file[at + 1];
@@ -247,10 +264,10 @@ Bytes encodeParallel(const Source& source, const JpegOptions& options, const Byt
     std::vector<Layout> layouts(stripes);
     size_t total = 0;
     for (uint32_t s = 0; s < stripes; ++s) {
-        layouts[s] = layoutOf(encoders[s].out);
-        total += encoders[s].out.size() - layouts[s].data;
+        layouts[s] = layoutOf(encoders[s].out.view());
+        total += encoders[s].out.size - layouts[s].data;
     }
-    const Bytes& first = encoders[0].out;
+    const ByteView first = encoders[0].out.view();
     const Layout& head = layouts[0];
     Bytes out;
     out.reserve(head.data + 6 + total);
@@ -261,10 +278,9 @@ Bytes encodeParallel(const Source& source, const JpegOptions& options, const Byt
     out.insert(out.end(), {0xff, 0xdd, 0x00, 0x04, uint8_t(interval >> 8), uint8_t(interval)});
     out.insert(out.end(), first.begin() + head.sos, first.begin() + head.data);
     for (uint32_t s = 0; s < stripes; ++s) {
-        Bytes& part = encoders[s].out;
+        const ByteView part = encoders[s].out.view();
         out.insert(out.end(), part.begin() + layouts[s].data, part.end() - 2);
         if (s + 1 < stripes) out.insert(out.end(), {0xff, uint8_t(0xd0 + s % 8)});
-        Bytes().swap(part);
     }
     out.insert(out.end(), {0xff, 0xd9});
     return out;
@@ -288,7 +304,8 @@ Bytes encodeJpeg(const Image& image, const JpegOptions& options) {
         return encodeParallel(source, options, exifPointer, threads);
     Encoder encoder;
     encodeInto(encoder, source, options, 0, image.height, exifPointer);
-    return std::move(encoder.out);
+    const ByteView written = encoder.out.view();
+    return Bytes(written.begin(), written.end());
 }
 
 }  // namespace imaging

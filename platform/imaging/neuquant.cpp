@@ -1,7 +1,12 @@
 #include "imaging/neuquant.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace imaging::neuquant {
 
@@ -32,10 +37,95 @@ constexpr int radBias = 1 << radBiasShift;
 constexpr int alphaRadBiasShift = alphaBiasShift + radBiasShift;
 constexpr int alphaRadBias = 1 << alphaRadBiasShift;
 
+// The competition of one sample against every neuron. Finds the closest neuron and the closest
+// once biased against neurons that win often (the first of equals in both), and lets every neuron's
+// frequency and bias decay. Neuron arrays hold a multiple of 8 entries.
+struct Winners {
+    int best = 0;
+    int biased = 0;
+};
+
+struct Neurons {
+    int count;  // a multiple of 8; padding neurons sit far outside the colour cube
+    const int *r, *g, *b;
+    int *freq, *bias;
+};
+
+Winners contestScalar(const Neurons& n, int r, int g, int b) {
+    Winners w;
+    int bestDist = INT_MAX, bestBiasDist = INT_MAX;
+    for (int i = 0; i < n.count; ++i) {
+        const int d = std::abs(n.r[i] - r) + std::abs(n.g[i] - g) + std::abs(n.b[i] - b);
+        const int biasDist = d - (n.bias[i] >> (intBiasShift - netBiasShift));
+        if (d < bestDist) bestDist = d, w.best = i;
+        if (biasDist < bestBiasDist) bestBiasDist = biasDist, w.biased = i;
+        const int betaFreq = n.freq[i] >> betaShift;
+        n.freq[i] -= betaFreq;
+        n.bias[i] += betaFreq << gammaShift;
+    }
+    return w;
+}
+
+#if defined(__x86_64__)
+// The same, eight neurons at a time: each lane keeps its own first minimum and its index, and the
+// lanes are merged at the end (smallest value, then smallest index), which gives the same winners.
+__attribute__((target("avx2"))) Winners contestAvx2(const Neurons& n, int r, int g, int b) {
+    const __m256i vr = _mm256_set1_epi32(r), vg = _mm256_set1_epi32(g), vb = _mm256_set1_epi32(b);
+    __m256i minDist = _mm256_set1_epi32(INT_MAX), minBias = minDist;
+    __m256i atDist = _mm256_setzero_si256(), atBias = atDist;
+    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    for (int i = 0; i < n.count; i += 8) {
+        const __m256i nr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.r + i));
+        const __m256i ng = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.g + i));
+        const __m256i nb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.b + i));
+        const __m256i d = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(nr, vr)), _mm256_abs_epi32(_mm256_sub_epi32(ng, vg))),
+            _mm256_abs_epi32(_mm256_sub_epi32(nb, vb)));
+        const __m256i bias = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.bias + i));
+        const __m256i freq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.freq + i));
+        const __m256i biasDist = _mm256_sub_epi32(d, _mm256_srai_epi32(bias, intBiasShift - netBiasShift));
+        const __m256i betaFreq = _mm256_srai_epi32(freq, betaShift);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(n.freq + i), _mm256_sub_epi32(freq, betaFreq));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(n.bias + i), _mm256_add_epi32(bias, _mm256_slli_epi32(betaFreq, gammaShift)));
+        const __m256i closer = _mm256_cmpgt_epi32(minDist, d);
+        minDist = _mm256_blendv_epi8(minDist, d, closer);
+        atDist = _mm256_blendv_epi8(atDist, index, closer);
+        const __m256i closerBiased = _mm256_cmpgt_epi32(minBias, biasDist);
+        minBias = _mm256_blendv_epi8(minBias, biasDist, closerBiased);
+        atBias = _mm256_blendv_epi8(atBias, index, closerBiased);
+        index = _mm256_add_epi32(index, eight);
+    }
+    alignas(32) int dist[8], distAt[8], bias[8], biasAt[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dist), minDist);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(distAt), atDist);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bias), minBias);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(biasAt), atBias);
+    Winners w{distAt[0], biasAt[0]};
+    int bestDist = dist[0], bestBias = bias[0];
+    for (int lane = 1; lane < 8; ++lane) {
+        if (dist[lane] < bestDist || (dist[lane] == bestDist && distAt[lane] < w.best)) bestDist = dist[lane], w.best = distAt[lane];
+        if (bias[lane] < bestBias || (bias[lane] == bestBias && biasAt[lane] < w.biased)) bestBias = bias[lane], w.biased = biasAt[lane];
+    }
+    return w;
+}
+#endif
+
+using ContestFunction = Winners (*)(const Neurons&, int, int, int);
+
+ContestFunction pickContest() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return contestAvx2;
+#endif
+    return contestScalar;
+}
+
 // The network, kept as one array per field so that the competition over all neurons vectorises.
 class Network {
 public:
-    explicit Network(int size) : m_size(size), m_r(size), m_g(size), m_b(size), m_freq(size), m_bias(size), m_dist(size), m_biasDist(size) {
+    explicit Network(int size)
+        : m_size(size), m_padded((size + 7) / 8 * 8), m_r(m_padded, padColour), m_g(m_padded, padColour),
+          m_b(m_padded, padColour), m_freq(m_padded, 0), m_bias(m_padded, 0), m_contest(pickContest()) {
         // Neurons start on the grey diagonal with equal frequencies.
         for (int i = 0; i < size; ++i) {
             const int v = (i << (netBiasShift + 8)) / size;
@@ -101,30 +191,11 @@ private:
         for (int i = 0; i < rad; ++i) m_radPower[i] = alpha * (((rad * rad - i * i) * radBias) / (rad * rad));
     }
 
-    // Finds the closest neuron and the closest one once biased against neurons that win often;
-    // updates every neuron's frequency and bias; returns the biased winner.
     int contest(int r, int g, int b) {
-        const int n = m_size;
-        int* dist = m_dist.data();
-        int* biasDist = m_biasDist.data();
-        for (int i = 0; i < n; ++i) {
-            const int d = std::abs(m_r[i] - r) + std::abs(m_g[i] - g) + std::abs(m_b[i] - b);
-            dist[i] = d;
-            biasDist[i] = d - (m_bias[i] >> (intBiasShift - netBiasShift));
-        }
-        for (int i = 0; i < n; ++i) {
-            const int betaFreq = m_freq[i] >> betaShift;
-            m_freq[i] -= betaFreq;
-            m_bias[i] += betaFreq << gammaShift;
-        }
-        int best = 0, bestBiased = 0;
-        for (int i = 1; i < n; ++i) {
-            if (dist[i] < dist[best]) best = i;
-            if (biasDist[i] < biasDist[bestBiased]) bestBiased = i;
-        }
-        m_freq[best] += beta;
-        m_bias[best] -= betaGamma;
-        return bestBiased;
+        const Winners w = m_contest(Neurons{m_padded, m_r.data(), m_g.data(), m_b.data(), m_freq.data(), m_bias.data()}, r, g, b);
+        m_freq[w.best] += beta;
+        m_bias[w.best] -= betaGamma;
+        return w.biased;
     }
 
     // Moves neuron i towards the colour by alpha / initAlpha.
@@ -150,11 +221,14 @@ private:
         }
     }
 
+    static constexpr int padColour = 1 << 24;  // never the closest to any colour
+
     int m_size;
+    int m_padded;
     std::vector<int> m_r, m_g, m_b;  // colours, shifted up by netBiasShift
     std::vector<int> m_freq, m_bias;
-    std::vector<int> m_dist, m_biasDist;  // scratch of contest
     std::vector<int> m_radPower;
+    ContestFunction m_contest;
 };
 
 }  // namespace
@@ -223,6 +297,59 @@ uint8_t ColorIndex::nearest(int r, int g, int b) const {
         }
     }
     return uint8_t(best);
+}
+
+void ColorIndex::candidates(const std::array<int, 3>& lo, const std::array<int, 3>& hi, std::vector<Candidate>& out) const {
+    // Every colour in the box is at most `bound` from the entry nearest to the box's centre, so an
+    // entry further than that from the whole box is never the nearest.
+    const int cr = (lo[0] + hi[0]) / 2, cg = (lo[1] + hi[1]) / 2, cb = (lo[2] + hi[2]) / 2;
+    const int centre = nearest(cr, cg, cb);
+    int bound = 0;
+    for (const Entry& e : m_entries)
+        if (e.index == centre) bound = std::abs(e.r - cr) + std::abs(e.g - cg) + std::abs(e.b - cb);
+    bound += std::max(cr - lo[0], hi[0] - cr) + std::max(cg - lo[1], hi[1] - cg) + std::max(cb - lo[2], hi[2] - cb);
+    auto gap = [](int v, int l, int h) { return v < l ? l - v : v > h ? v - h : 0; };
+    auto consider = [&](const Entry& e) {
+        const int d = gap(e.r, lo[0], hi[0]) + gap(e.g, lo[1], hi[1]) + gap(e.b, lo[2], hi[2]);
+        if (d <= bound) out.push_back(Candidate{uint8_t(e.r), uint8_t(e.g), uint8_t(e.b), uint8_t(e.index), d});
+    };
+    const size_t first = out.size();
+    // Green-sorted: walk outwards from the centre's green until green alone is too far.
+    const int n = int(m_entries.size());
+    const int start = m_start[std::clamp(cg, 0, 255)];
+    for (int i = start; i < n && gap(m_entries[i].g, lo[1], hi[1]) <= bound; ++i) consider(m_entries[i]);
+    for (int i = start - 1; i >= 0 && gap(m_entries[i].g, lo[1], hi[1]) <= bound; --i) consider(m_entries[i]);
+    std::sort(out.begin() + long(first), out.end(), [](const Candidate& a, const Candidate& b) {
+        return a.gap != b.gap ? a.gap < b.gap : a.index < b.index;
+    });
+}
+
+CellLookup::CellLookup(const ColorIndex& index)
+    : m_index(index), m_cells(size_t(cellsPerSide) * cellsPerSide * cellsPerSide, 0) {}
+
+void CellLookup::fill(int cell, int r, int g, int b) {
+    const int size = 1 << cellShift;
+    const std::array<int, 3> lo = {r & ~(size - 1), g & ~(size - 1), b & ~(size - 1)};
+    const size_t first = m_candidates.size();
+    m_index.candidates(lo, {lo[0] + size - 1, lo[1] + size - 1, lo[2] + size - 1}, m_candidates);
+    m_cells[size_t(cell)] = uint32_t(first) << 9 | uint32_t(m_candidates.size() - first);
+}
+
+uint8_t CellLookup::nearest(int r, int g, int b) {
+    const int cell = ((r >> cellShift) * cellsPerSide + (g >> cellShift)) * cellsPerSide + (b >> cellShift);
+    if (m_cells[size_t(cell)] == 0) fill(cell, r, g, b);
+    const uint32_t slot = m_cells[size_t(cell)];
+    const ColorIndex::Candidate* c = m_candidates.data() + (slot >> 9);
+    const uint32_t count = slot & 0x1FF;
+    uint8_t best = c[0].index;
+    int bestDist = INT_MAX;
+    // Closest to the cell first: once an entry's distance to the whole cell reaches the best
+    // distance so far, no later one can be nearer.
+    for (uint32_t k = 0; k < count && c[k].gap < bestDist; ++k) {
+        const int d = std::abs(c[k].r - r) + std::abs(c[k].g - g) + std::abs(c[k].b - b);
+        if (d < bestDist) bestDist = d, best = c[k].index;
+    }
+    return best;
 }
 
 }  // namespace imaging::neuquant

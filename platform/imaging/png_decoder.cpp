@@ -1,7 +1,6 @@
 #include "imaging/png_decoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "imaging/limits.h"
 #include "imaging/memory_hints.h"
 #include "imaging/png_chunks.h"
+#include "imaging/samples.h"
 
 namespace imaging {
 
@@ -119,16 +119,13 @@ Image decodeStill(ByteView bytes) {
             // 8 or 16 bits with a colour key: the colour, then alpha from the key.
             const uint8_t* px = row + size_t(x) * storedChannels * sampleBytes;
             out.insert(out.end(), px, px + storedChannels * sampleBytes);
-            uint16_t s[3] = {};
-            for (uint32_t c = 0; c < storedChannels; ++c) {
-                if (sampleBytes == 1) s[c] = px[c];
-                else std::memcpy(&s[c], px + 2 * c, 2);
-            }
-            const bool keyed = storedChannels == 1 ? s[0] == trns.gray
-                                                   : s[0] == trns.red && s[1] == trns.green && s[2] == trns.blue;
-            const uint16_t alpha = keyed ? 0 : uint16_t(sampleBytes == 1 ? 255 : 65535);
-            const uint8_t* a = reinterpret_cast<const uint8_t*>(&alpha);
-            out.insert(out.end(), a, a + sampleBytes);
+            auto sample = [&](uint32_t c) { return detail::loadSample(px + c * sampleBytes, sampleBytes); };
+            const bool keyed = storedChannels == 1
+                                   ? sample(0) == trns.gray
+                                   : sample(0) == trns.red && sample(1) == trns.green && sample(2) == trns.blue;
+            uint8_t alpha[2];
+            detail::storeSample(alpha, sampleBytes, keyed ? 0 : uint16_t(detail::sampleMax(image.bitDepth)));
+            out.insert(out.end(), alpha, alpha + sampleBytes);
         }
     };
 

@@ -1,10 +1,11 @@
+#include "imaging/codecs.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include <libdeflate.h>
 
-#include "imaging/codecs.h"
 #include "imaging/deflate_stripes.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"

@@ -1,3 +1,5 @@
+#include "imaging/transform.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -6,7 +8,6 @@
 #include "imaging/limits.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/samples.h"
-#include "imaging/transform.h"
 
 namespace imaging {
 

@@ -295,15 +295,21 @@ Image gradientImage(uint32_t width, uint32_t height, uint8_t channels) {
 size_t globalTableSize(const Bytes& gif) { return gif[10] & 0x80 ? size_t(2) << (gif[10] & 7) : 0; }
 
 TEST(GifEncode, StillPictureRoundTripsThroughAPaletteOfAtMost256Colours) {
-    for (uint8_t channels : {uint8_t(1), uint8_t(3)}) {
-        const Image source = gradientImage(120, 80, channels);
+    // The large picture is coded on a second thread while it is dithered.
+    const struct {
+        uint32_t width, height;
+        uint8_t channels;
+    } cases[] = {{120, 80, 1}, {120, 80, 3}, {700, 400, 3}};
+    for (const auto& c : cases) {
+        const uint8_t channels = c.channels;
+        const Image source = gradientImage(c.width, c.height, channels);
         const Bytes gif = imaging::encodeGif(source);
         EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
         EXPECT_EQ(globalTableSize(gif), 256u);
         const std::optional<Image> back = imaging::decodeGif(gif);
         ASSERT_TRUE(back);
-        EXPECT_EQ(back->width, 120u);
-        EXPECT_EQ(back->height, 80u);
+        EXPECT_EQ(back->width, c.width);
+        EXPECT_EQ(back->height, c.height);
         ASSERT_EQ(back->frames.size(), 1u);
         ASSERT_TRUE(back->hasPalette());
         EXPECT_LE(back->palette->size(), 256u);

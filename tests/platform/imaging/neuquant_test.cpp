@@ -78,7 +78,8 @@ TEST(NeuQuant, HandlesPicturesSmallerThanItsSamplingStep) {
     }
 }
 
-// The green-sorted search finds an entry as close as the closest one, for any colour.
+// The green-sorted search and the cell grid built on it find an entry as close as the closest
+// one, for any colour.
 TEST(ColorIndex, FindsTheNearestEntry) {
     std::mt19937 random(7);
     auto byte = [&] { return int(random() % 256); };
@@ -87,11 +88,14 @@ TEST(ColorIndex, FindsTheNearestEntry) {
         for (int i = 0; i < size; ++i) palette.push_back(Rgb{uint8_t(byte()), uint8_t(byte()), uint8_t(byte())});
         if (size == 3) palette = {{10, 10, 10}, {10, 10, 10}, {10, 200, 10}};  // repeated greens
         const ColorIndex index(palette);
-        for (int k = 0; k < 2000; ++k) {
-            const int r = byte(), g = byte(), b = byte();
+        imaging::neuquant::CellLookup cells(index);
+        for (int k = 0; k < 4000; ++k) {
+            // Half the colours near earlier ones, so that cells are asked again.
+            const int r = k % 2 ? byte() : std::min(255, byte() / 16 + 100), g = byte(), b = byte();
             int best = 1 << 30;
             for (const Rgb& p : palette) best = std::min(best, distance(p, r, g, b));
             EXPECT_EQ(distance(palette[index.nearest(r, g, b)], r, g, b), best) << size;
+            EXPECT_EQ(distance(palette[cells.nearest(r, g, b)], r, g, b), best) << size;
         }
     }
 }

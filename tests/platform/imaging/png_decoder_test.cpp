@@ -108,26 +108,37 @@ TEST(PngDecoder, LayoutPerColourTypeAndDepth) {
     }
 }
 
-// 16-bit samples are big-endian in the file and native in the picture; low-depth grey is scaled to 8.
+// 16-bit samples are big-endian in the file and native in the picture; low-depth grey is scaled to 8;
+// a tRNS colour key becomes an alpha channel at the sample's depth.
 TEST(PngDecoder, SampleValuesOfHandMadeFiles) {
     struct Case {
         const char* name;
         uint8_t depth, colorType;
-        Bytes row;  // one filtered row (filter byte first)
-        std::vector<uint16_t> samples;
+        uint32_t width;
+        Bytes row;   // one filtered row (filter byte first)
+        Bytes trns;  // tRNS payload, if any
+        std::vector<uint16_t> samples;  // every sample of the decoded row, channels interleaved
     } cases[] = {
-        {"16-bit grey", 16, 0, {0, 0x12, 0x34, 0xfe, 0xdc}, {0x1234, 0xfedc}},
-        {"2-bit grey", 2, 0, {0, 0b00011011}, {0, 85, 170, 255}},
-        {"4-bit grey", 4, 0, {0, 0x0f, 0x70}, {0, 255, 119, 0}},
+        {"16-bit grey", 16, 0, 2, {0, 0x12, 0x34, 0xfe, 0xdc}, {}, {0x1234, 0xfedc}},
+        {"2-bit grey", 2, 0, 4, {0, 0b00011011}, {}, {0, 85, 170, 255}},
+        {"4-bit grey", 4, 0, 4, {0, 0x0f, 0x70}, {}, {0, 255, 119, 0}},
+        {"4-bit grey keyed", 4, 0, 2, {0, 0x7f}, {0, 7}, {119, 0, 255, 255}},
+        {"16-bit grey keyed", 16, 0, 2, {0, 0x12, 0x34, 0x12, 0x35}, {0x12, 0x34}, {0x1234, 0, 0x1235, 65535}},
+        {"8-bit RGB keyed", 8, 2, 2, {0, 1, 2, 3, 1, 2, 4}, {0, 1, 0, 2, 0, 3}, {1, 2, 3, 0, 1, 2, 4, 255}},
+        {"16-bit RGB keyed", 16, 2, 1, {0, 1, 0, 2, 0, 3, 0}, {1, 0, 2, 0, 3, 0}, {256, 512, 768, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t width = uint32_t(c.samples.size());
-        const Bytes png = pngFile({ihdr(width, 1, c.depth, c.colorType), pngChunk("IDAT", zlibDeflate(c.row)),
-                                   pngChunk("IEND", {})});
-        const Image image = *decodePng(png);
-        ASSERT_EQ(image.width, width);
-        for (uint32_t x = 0; x < width; ++x) EXPECT_EQ(sampleAt(image, 0, x, 0, 0), c.samples[x]) << x;
+        std::vector<Bytes> chunks = {ihdr(c.width, 1, c.depth, c.colorType)};
+        if (!c.trns.empty()) chunks.push_back(pngChunk("tRNS", c.trns));
+        chunks.push_back(pngChunk("IDAT", zlibDeflate(c.row)));
+        chunks.push_back(pngChunk("IEND", {}));
+        const Image image = *decodePng(pngFile(chunks));
+        ASSERT_EQ(image.width, c.width);
+        std::vector<uint16_t> samples;
+        for (uint32_t x = 0; x < c.width; ++x)
+            for (uint32_t ch = 0; ch < image.channels; ++ch) samples.push_back(sampleAt(image, 0, x, 0, ch));
+        EXPECT_EQ(samples, c.samples);
     }
 }
 

@@ -43,6 +43,17 @@ Image noisyImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitD
     return image;
 }
 
+// Uniform noise: libdeflate stores it, so stripes end in stored blocks rather than Huffman ones.
+Image randomImage(uint32_t width, uint32_t height, uint8_t channels) {
+    Image image = makeImage(width, height, channels);
+    uint32_t state = 99;
+    for (uint8_t& byte : image.frames[0].data) {
+        state = state * 1664525u + 1013904223u;
+        byte = uint8_t(state >> 24);
+    }
+    return image;
+}
+
 void expectSamePicture(const Image& actual, const Image& expected) {
     EXPECT_EQ(actual.width, expected.width);
     EXPECT_EQ(actual.height, expected.height);
@@ -127,7 +138,8 @@ TEST(PngEncoder, DeflateLevelSix) {
 // Large pictures are compressed in stripes joined into one stream that zlib, libdeflate and libspng
 // read back to the same bytes.
 TEST(PngEncoder, StripedStreamIsOneValidZlibStream) {
-    const Image cases[] = {noisyImage(1500, 1300, 4, 8), noisyImage(1001, 700, 3, 16), noisyImage(4000, 900, 1, 8)};
+    const Image cases[] = {noisyImage(1500, 1300, 4, 8), noisyImage(1001, 700, 3, 16), noisyImage(4000, 900, 1, 8),
+                           randomImage(1200, 1000, 3)};
     for (const Image& image : cases) {
         SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
         const Bytes png = encodePng(image);

@@ -75,7 +75,8 @@ TEST_P(TiffEncode, WritesUncompressedContiguousOneStripAndReadsBackExactly) {
     const Image source = pattern(37, 23, channels, bitDepth);
     const Bytes file = encodeTiff(source);
     {
-        Readback back(file, "tags");
+        // ctest runs the cases as parallel processes: each needs its own file.
+        Readback back(file, "tags" + std::to_string(channels) + "x" + std::to_string(bitDepth));
         ASSERT_NE(back.tif, nullptr);
         EXPECT_EQ(back.u32(TIFFTAG_IMAGEWIDTH), 37u);
         EXPECT_EQ(back.u32(TIFFTAG_IMAGELENGTH), 23u);
