@@ -262,8 +262,7 @@ std::optional<Image> decodeGif(ByteView bytes) {
 
     std::unique_ptr<Compositor> compositor;
     Control control;
-    bool looping = false;
-    uint32_t loopCount = 1;  // no NETSCAPE2.0 extension: the animation plays once
+    uint32_t loopCount = 1;  // kept as the NETSCAPE2.0 extension gives it; without one the animation plays once
     uint64_t decodedPixels = 0;
     std::vector<GifPixelType> line;
 
@@ -306,10 +305,7 @@ std::optional<Image> decodeGif(ByteView bytes) {
                     done = true;
                     break;
                 }
-                if (netscape && block && block[0] >= 3 && block[1] == 1) {
-                    looping = true;
-                    loopCount = uint32_t(block[2] | (block[3] << 8));
-                }
+                if (netscape && block && block[0] >= 3 && block[1] == 1) loopCount = uint32_t(block[2] | (block[3] << 8));
             }
             continue;
         }
@@ -327,7 +323,6 @@ std::optional<Image> decodeGif(ByteView bytes) {
             // A 0 x 0 screen takes the first frame's extent.
             width = left + fw;
             height = top + fh;
-            checkBudget(width, height, 4, 1);
         }
         checkBudget(width, height, 4, 1, (first ? 0 : compositor->frameCount()) + 1);
         // The frame's own pixels are decoded even where they fall off the screen, so they count too.
@@ -372,7 +367,7 @@ std::optional<Image> decodeGif(ByteView bytes) {
         control = Control{};
     }
     if (!compositor || compositor->frameCount() == 0) damaged("no image in the file");
-    return compositor->finish(looping ? loopCount : 1);
+    return compositor->finish(loopCount);
 }
 
 }  // namespace imaging

@@ -94,10 +94,12 @@ bool decode(Decoder* d, ByteView bytes) {
     // Refused here, before libjpeg allocates anything picture-sized.
     checkBudget(cinfo->image_width, cinfo->image_height, channels, 1);
     if (!longEnoughFor(cinfo, bytes.size())) failJpeg(d->errors, ErrorCode::Damaged, "JPEG data ends early");
-    d->image = makeImage(cinfo->image_width, cinfo->image_height, channels);
-    d->image.orientation = orientationOf(cinfo);
 
+    // This checks the tables (and reads every scan of a progressive stream) before the picture is
+    // allocated; libjpeg's own whole-picture buffers are untouched memory until data lands there.
     jpeg_start_decompress(cinfo);
+    d->image = makeImage(cinfo->output_width, cinfo->output_height, channels);
+    d->image.orientation = orientationOf(cinfo);
     const JDIMENSION width = cinfo->output_width;
     const size_t stride = size_t(width) * channels;
     uint8_t* pixels = d->image.frames[0].data.data();

@@ -156,6 +156,42 @@ bool readsNatively(const Layout& l) {
     return false;
 }
 
+// How many bytes one byte of data can decode to, at most, for the common compressions (PackBits
+// runs of 128 from 2 bytes, LZW strings of 4096 bytes from a 9-bit code, deflate's 1032:1), or 0
+// where no useful bound exists.
+uint64_t maxExpansion(uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1100;
+    default: return 0;
+    }
+}
+
+// The strips or tiles inside the file must be able to hold the picture's samples. A short file
+// whose header claims a large picture is refused here, before the picture is allocated.
+bool dataCanFill(TIFF* tif, const Layout& l, uint64_t fileSize) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t expansion = maxExpansion(compression);
+    const bool tiled = TIFFIsTiled(tif);
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    if (expansion == 0 || !TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts)
+        return true;
+    uint64_t needed = 0;
+    if (!checkedMul(uint64_t(l.width) * l.samples * l.bits / 8, l.height, needed)) return false;
+    const uint64_t required = needed / expansion;
+    const uint32_t blocks = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t present = 0;
+    for (uint32_t i = 0; i < blocks && present < required; ++i)
+        if (offsets[i] < fileSize) present += std::min(counts[i], fileSize - offsets[i]);
+    return present >= required;
+}
+
 template <typename Sample>
 void unpremultiply(Sample* pixels, uint64_t count, unsigned channels) {
     constexpr uint64_t max = Sample(~Sample(0));
@@ -298,6 +334,8 @@ std::optional<Image> decodeTiff(ByteView bytes) {
     TiffHandle tif = open(memory, "r");
     if (!tif) fail(memory, ErrorCode::Damaged, "TIFF header could not be read");
     const Layout layout = layoutOf(tif.get());
+    checkBudget(layout.width, layout.height, std::min<uint16_t>(layout.samples, 4), layout.bits > 8 ? 2 : 1);
+    if (!dataCanFill(tif.get(), layout, bytes.size())) fail(Memory{}, ErrorCode::Damaged, "TIFF data ends early");
     Image image = readsNatively(layout) ? readNative(tif.get(), layout, memory)
                                                    : readRgba(tif.get(), layout, memory);
     image.orientation = layout.orientation;

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +9,10 @@
 
 #include <QImage>
 
+#include "fixtures.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
 #include "imaging/little_endian.h"
-#include "imaging/pixel_rows.h"
 
 namespace {
 
@@ -80,23 +78,15 @@ Bytes makeBmp(const BmpSpec& s) {
 }
 
 // Every pixel of the first frame as 0xRRGGBBAA, top row first.
-std::vector<uint32_t> rgbaPixels(const Image& image, size_t frame = 0) {
-    std::vector<uint8_t> row(size_t(image.width) * 4);
+std::vector<uint32_t> rgbaPixels(const Image& image) {
+    const std::vector<uint8_t> rgba = imaging::test::toRgba8(image);
     std::vector<uint32_t> out;
-    for (uint32_t y = 0; y < image.height; ++y) {
-        imaging::pixels::rowToRgba8(image, image.frames[frame], y, row.data());
-        for (uint32_t x = 0; x < image.width; ++x) {
-            const uint8_t* p = &row[size_t(x) * 4];
-            out.push_back(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-        }
-    }
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        out.push_back(uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 | rgba[i + 3]);
     return out;
 }
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using imaging::test::readFile;
 
 constexpr uint32_t black = 0x000000FF, white = 0xFFFFFFFF, red = 0xFF0000FF, green = 0x00FF00FF;
 

@@ -301,7 +301,12 @@ TEST(TiffDecode, GivesNothingForOtherFormatsAndRaisesForDamage) {
     const Bytes cutData(good.begin(), good.begin() + 900);
     const Bytes stripPastEnd = handMadeTiff({{256, 4, 16}, {257, 4, 16}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
                                              {273, 4, 4000}, {277, 3, 1}, {278, 4, 16}, {279, 4, 256}});
-    for (const Bytes& damaged : {noDirectory, cutData, stripPastEnd}) {
+    // 8000 x 8000 claimed from 64 bytes of data, uncompressed and deflated.
+    const Bytes shortRaw = handMadeTiff({{256, 4, 8000}, {257, 4, 8000}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                                         {273, 4, 128}, {277, 3, 1}, {278, 4, 8000}, {279, 4, 64}});
+    const Bytes shortDeflate = handMadeTiff({{256, 4, 8000}, {257, 4, 8000}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
+                                             {273, 4, 128}, {277, 3, 1}, {278, 4, 8000}, {279, 4, 64}});
+    for (const Bytes& damaged : {noDirectory, cutData, stripPastEnd, shortRaw, shortDeflate}) {
         try {
             decodeTiff(damaged);
             ADD_FAILURE() << "decoded damaged data of " << damaged.size() << " bytes";
