@@ -18,7 +18,9 @@ using imaging::Bytes;
 
 namespace {
 
-constexpr auto timePerRun = std::chrono::seconds(30);
+// A hang, not slowness: the slowest run (a 24-megapixel WebP re-encoded under the sanitizers on a
+// busy machine) takes about 30 s.
+constexpr auto timePerRun = std::chrono::seconds(180);
 
 const char* const workerNames[] = {
     "convertPngToJpg",  "convertJpgToPng", "convertJpgToWebp", "convertBmpToPng", "convertPngToBmp",

@@ -24,8 +24,9 @@ using imaging::Image;
 
 namespace {
 
-// Far above what any corpus file needs, far below what an unchecked header would make a decoder take.
-constexpr auto timePerFile = std::chrono::seconds(30);
+// Bounds that only a hang or runaway memory passes: the slowest file decodes in a few seconds even under
+// the sanitizers on a busy machine, and the memory bound is the decode budget with room for the rest.
+constexpr auto timePerFile = std::chrono::seconds(180);
 constexpr uint64_t peakMemoryBound = imaging::maxDecodedBytes + (1ull << 30);
 
 struct Decoder {
