@@ -29,30 +29,30 @@ constexpr int kMaxFloatingWidth = 640;
 // swipe that can dismiss it.
 class SnackBarHost::Bar : public QWidget {
 public:
-    Bar(SnackBar spec, SnackBarHost* host, QWidget* window)
-        : QWidget(window), m_spec(std::move(spec)), m_host(host) {
+    Bar(SnackBar bar, SnackBarHost* host, QWidget* window)
+        : QWidget(window), m_bar(std::move(bar)), m_host(host) {
         setObjectName("snackBar");
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
         layout->setSpacing(2);
         const ui::Theme& theme = ui::Theme::current();
-        if (m_spec.content) {
+        if (m_bar.content) {
             detail::BuildIsolation isolation;
-            if (QWidget* content = m_spec.content()) layout->addWidget(content);
-        } else if (!m_spec.title.isEmpty() || !m_spec.message.isEmpty()) {
-            layout->addWidget(makeLabel("snackBarTitle", m_spec.title, theme.font(14, 700)));
-            layout->addWidget(makeLabel("snackBarMessage", m_spec.message, theme.font(14, 400)));
+            if (QWidget* content = m_bar.content()) layout->addWidget(content);
+        } else if (!m_bar.title.isEmpty() || !m_bar.message.isEmpty()) {
+            layout->addWidget(makeLabel("snackBarTitle", m_bar.title, theme.font(14, 700)));
+            layout->addWidget(makeLabel("snackBarMessage", m_bar.message, theme.font(14, 400)));
         } else {
-            layout->addWidget(makeLabel("snackBarText", m_spec.text, theme.font(14, 400)));
+            layout->addWidget(makeLabel("snackBarText", m_bar.text, theme.font(14, 400)));
         }
-        if (m_spec.shadow) {
+        if (m_bar.shadow) {
             auto* shadow = new QGraphicsDropShadowEffect(this);
             shadow->setBlurRadius(18);
             shadow->setOffset(0, 4);
             shadow->setColor(QColor(0, 0, 0, 40));
             setGraphicsEffect(shadow);
         }
-        m_slide.setEasingCurve(m_spec.slideCurve);
+        m_slide.setEasingCurve(m_bar.slideCurve);
         QObject::connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             m_progress = v.toDouble();
             m_host->place();
@@ -61,7 +61,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { leave(); });
     }
 
-    const SnackBar& spec() const { return m_spec; }
+    const SnackBar& bar() const { return m_bar; }
     bool leaving() const { return m_leaving; }
     qreal progress() const { return m_progress; }
     int dragOffset() const { return m_drag; }
@@ -69,7 +69,7 @@ public:
     void enter() {
         show();
         raise();
-        runSlide(1.0, [this] { m_timer.start(m_spec.duration); });
+        runSlide(1.0, [this] { m_timer.start(m_bar.duration); });
     }
 
     void leave() {
@@ -89,24 +89,24 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_spec.radius, m_spec.radius);
-        painter.fillPath(path, m_spec.background);
-        if (m_spec.border.alpha() > 0) {
-            painter.setPen(QPen(m_spec.border, 1));
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_bar.radius, m_bar.radius);
+        painter.fillPath(path, m_bar.background);
+        if (m_bar.border.alpha() > 0) {
+            painter.setPen(QPen(m_bar.border, 1));
             painter.drawPath(path);
         }
     }
 
     void mousePressEvent(QMouseEvent* event) override {
         m_pressY = event->globalPosition().y();
-        m_dragging = m_spec.swipeToDismiss && !m_leaving;
+        m_dragging = m_bar.swipeToDismiss && !m_leaving;
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!m_dragging) return;
         const int dy = static_cast<int>(event->globalPosition().y() - m_pressY);
         // Only towards the edge the bar came from.
-        m_drag = m_spec.position == SnackBar::Position::Top ? std::min(0, dy) : std::max(0, dy);
+        m_drag = m_bar.position == SnackBar::Position::Top ? std::min(0, dy) : std::max(0, dy);
         m_host->place();
     }
 
@@ -128,17 +128,17 @@ private:
         label->setFont(font);
         label->setWordWrap(true);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, m_spec.foreground);
+        palette.setColor(QPalette::WindowText, m_bar.foreground);
         label->setPalette(palette);
         label->setStyleSheet(
-            QString("color: %1; background: transparent;").arg(m_spec.foreground.name(QColor::HexArgb)));
+            QString("color: %1; background: transparent;").arg(m_bar.foreground.name(QColor::HexArgb)));
         return label;
     }
 
     void runSlide(qreal to, std::function<void()> done) {
         m_slide.stop();
         QObject::disconnect(m_slideDone);
-        const int ms = static_cast<int>(m_spec.slideDuration.count() * std::abs(to - m_progress));
+        const int ms = static_cast<int>(m_bar.slideDuration.count() * std::abs(to - m_progress));
         if (ms <= 0) {
             m_progress = to;
             m_host->place();
@@ -152,7 +152,7 @@ private:
         m_slide.start();
     }
 
-    SnackBar m_spec;
+    SnackBar m_bar;
     SnackBarHost* m_host;
     QVariantAnimation m_slide;
     QMetaObject::Connection m_slideDone;
@@ -209,22 +209,22 @@ void SnackBarHost::showNext() {
 
 void SnackBarHost::place() {
     if (!m_current) return;
-    const SnackBar& spec = m_current->spec();
-    const int margin = spec.floating ? kFloatingMargin : 0;
+    const SnackBar& settings = m_current->bar();
+    const int margin = settings.floating ? kFloatingMargin : 0;
     const int width =
-        spec.floating ? std::min(m_window->width() - 2 * margin, kMaxFloatingWidth) : m_window->width();
-    QWidget* bar = m_current;
-    const int height = bar->layout()->hasHeightForWidth() ? bar->layout()->totalHeightForWidth(width)
-                                                          : bar->sizeHint().height();
+        settings.floating ? std::min(m_window->width() - 2 * margin, kMaxFloatingWidth) : m_window->width();
+    QWidget* widget = m_current;
+    const int height = widget->layout()->hasHeightForWidth() ? widget->layout()->totalHeightForWidth(width)
+                                                             : widget->sizeHint().height();
     const int x = (m_window->width() - width) / 2;
     // Away, the bar sits just beyond its edge; in place, `margin` inside it.
     const double travel = height + margin;
     const double hiddenBy = (1.0 - m_current->progress()) * travel;
-    int y = spec.position == SnackBar::Position::Top
+    int y = settings.position == SnackBar::Position::Top
                 ? static_cast<int>(margin - hiddenBy)
                 : static_cast<int>(m_window->height() - height - margin + hiddenBy);
     y += m_current->dragOffset();
-    bar->setGeometry(x, y, std::max(0, width), height);
+    widget->setGeometry(x, y, std::max(0, width), height);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

@@ -30,12 +30,12 @@ QWidget* GridView::cell(int index) const {
 }
 
 QRect GridView::cellRect(int index) const {
-    const int columns = std::max(1, m_spec.columns);
-    const double cellWidth = std::max(0.0, (m_width - (columns - 1) * m_spec.spacing) / double(columns));
-    const double cellHeight = m_spec.aspectRatio > 0 ? cellWidth / m_spec.aspectRatio : cellWidth;
+    const int columns = std::max(1, m_layout.columns);
+    const double cellWidth = std::max(0.0, (m_width - (columns - 1) * m_layout.spacing) / double(columns));
+    const double cellHeight = m_layout.aspectRatio > 0 ? cellWidth / m_layout.aspectRatio : cellWidth;
     const int row = index / columns, column = index % columns;
-    const double x = column * (cellWidth + m_spec.spacing);
-    const double y = row * (cellHeight + m_spec.spacing);
+    const double x = column * (cellWidth + m_layout.spacing);
+    const double y = row * (cellHeight + m_layout.spacing);
     // Edges are rounded from the exact positions so the cells tile without gaps or drift.
     const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
     return QRect(left, top, static_cast<int>(std::lround(x + cellWidth)) - left,
@@ -54,14 +54,14 @@ void GridView::scrollContentsBy(int dx, int dy) {
 
 void GridView::relayout() {
     m_width = viewport()->width();
-    const GridSpec spec = m_rule ? m_rule(m_width) : GridSpec{};
-    if (!(spec == m_spec)) {
-        m_spec = spec;
-        // Cells may depend on the spec (an icon size per column count): make them again.
+    const GridSpec layout = m_rule ? m_rule(m_width) : GridSpec{};
+    if (!(layout == m_layout)) {
+        m_layout = layout;
+        // Cells may depend on the layout (an icon size per column count): make them again.
         for (auto& [index, cell] : m_cells) delete cell;
         m_cells.clear();
     }
-    const int rows = (m_count + std::max(1, m_spec.columns) - 1) / std::max(1, m_spec.columns);
+    const int rows = (m_count + std::max(1, m_layout.columns) - 1) / std::max(1, m_layout.columns);
     const int height = m_count == 0 ? 0 : cellRect(m_count - 1).bottom() + 1;
     widget()->resize(m_width, rows == 0 ? 0 : height);
     for (auto& [index, cell] : m_cells) cell->setGeometry(cellRect(index));

@@ -16,10 +16,10 @@ struct GridSpec {
 };
 
 // A vertically scrolling grid of `count` cells in rows of `columns`, cell width =
-// (width - (columns - 1) x spacing) / columns, height = width / aspect. The spec comes from a rule
+// (width - (columns - 1) x spacing) / columns, height = width / aspect. The layout comes from a rule
 // of the available width (the viewport's) and is worked out again on every resize. Cells are made
-// by `builder(index)` when they first come into view and kept; when the spec changes, the cells
-// made so far are made again (so the builder can read `spec()`). UI thread only.
+// by `builder(index)` when they first come into view and kept; when the layout changes, the cells
+// made so far are made again (so the builder can read `layout()`). UI thread only.
 class GridView : public QScrollArea {
     Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
 
     GridView(int count, CellBuilder builder, SpecRule rule, QWidget* parent = nullptr);
 
-    const GridSpec& spec() const { return m_spec; }
+    const GridSpec& layout() const { return m_layout; }
     int count() const { return m_count; }
     // The cell at `index` if it has been made, else nullptr.
     QWidget* cell(int index) const;
@@ -45,7 +45,7 @@ private:
     int m_count;
     CellBuilder m_builder;
     SpecRule m_rule;
-    GridSpec m_spec;
+    GridSpec m_layout;
     int m_width = 0;
     std::map<int, QWidget*> m_cells;
 };

@@ -302,8 +302,8 @@ TEST_F(HomePageTest, GridFollowsItsWidth)
         SCOPED_TRACE(c.window);
         resizeWindow(c.window, 900);
         ASSERT_NE(grid(), nullptr);
-        EXPECT_EQ(grid()->spec().columns, c.columns);
-        EXPECT_EQ(grid()->spec().spacing, c.spacing);
+        EXPECT_EQ(grid()->layout().columns, c.columns);
+        EXPECT_EQ(grid()->layout().spacing, c.spacing);
         const QRect first = grid()->cellRect(0);
         const QRect second = grid()->cellRect(1);
         EXPECT_NEAR(double(first.width()) / first.height(), c.aspect, 0.02);

@@ -92,7 +92,7 @@ constexpr uint32_t black = 0x000000FF, white = 0xFFFFFFFF, red = 0xFF0000FF, gre
 
 struct DecodeCase {
     const char* name;
-    BmpSpec spec;
+    BmpSpec layout;
     uint32_t width, height;
     uint8_t channels;
     bool palette;
@@ -103,7 +103,7 @@ class BmpDecode : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(BmpDecode, GivesThePixelsTheFileHolds) {
     const DecodeCase& c = GetParam();
-    const std::optional<Image> image = imaging::decodeBmp(makeBmp(c.spec));
+    const std::optional<Image> image = imaging::decodeBmp(makeBmp(c.layout));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, c.width);
     EXPECT_EQ(image->height, c.height);

@@ -29,7 +29,7 @@ TEST(GridView, ColumnsSpacingAndAspectFollowTheWidth) {
         QCoreApplication::processEvents();
         const int w = grid.viewport()->width();
         ASSERT_EQ(w, c.width) << "no vertical scroll bar when everything fits";
-        EXPECT_EQ(grid.spec().columns, c.columns) << c.width;
+        EXPECT_EQ(grid.layout().columns, c.columns) << c.width;
         const QRect first = grid.cellRect(0), second = grid.cellRect(1), below = grid.cellRect(c.columns);
         const double cellWidth = (w - (c.columns - 1) * c.spacing) / double(c.columns);
         EXPECT_NEAR(first.width(), cellWidth, 1.0) << c.width;
@@ -83,7 +83,7 @@ TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheSpecChanges) {
     EXPECT_EQ(made, madeBefore);
     changing.resize(700, 800);  // four columns: cells are made again
     QCoreApplication::processEvents();
-    EXPECT_EQ(changing.spec().columns, 4);
+    EXPECT_EQ(changing.layout().columns, 4);
     EXPECT_EQ(made, madeBefore + 6);
 }
 
