@@ -1,13 +1,15 @@
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include <sys/mman.h>
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
 #include "imaging/jpeg_error.h"
 #include "imaging/limits.h"
+#include "imaging/memory_hints.h"
 
 // Large pictures are encoded in parallel: the picture is cut into horizontal stripes of whole MCU
 // rows, each stripe is encoded on its own (libjpeg resets the DC predictors at a restart marker, just
@@ -80,8 +82,9 @@ struct Source {
 
 struct Encoder;
 
-// Output memory grown by realloc: large blocks move by remapping their pages, and no page is
-// touched before libjpeg writes to it.
+// Output memory mapped straight from the kernel and grown by remapping: no page is touched before
+// libjpeg writes to it, growing moves no bytes, and a released buffer goes back to the system at
+// once (the allocator would keep such blocks in its arenas once it has raised its mmap threshold).
 struct OutputBuffer {
     uint8_t* data = nullptr;
     size_t capacity = 0;
@@ -90,14 +93,20 @@ struct OutputBuffer {
     OutputBuffer() = default;
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
-    ~OutputBuffer() { std::free(data); }
+    ~OutputBuffer() { release(); }
 
     bool grow(size_t bytes) {
-        void* moved = std::realloc(data, bytes);
-        if (!moved) return false;
+        void* moved = data ? mremap(data, capacity, bytes, MREMAP_MAYMOVE)
+                           : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (moved == MAP_FAILED) return false;
         data = static_cast<uint8_t*>(moved);
         capacity = bytes;
         return true;
+    }
+    void release() {
+        if (data) munmap(data, capacity);
+        data = nullptr;
+        capacity = size = 0;
     }
     ByteView view() const { return {data, size}; }
 };
@@ -198,7 +207,7 @@ bool encodeRows(Encoder* e, const Source* source, const JpegOptions* options, JD
 
 void encodeInto(Encoder& e, const Source& source, const JpegOptions& options, JDIMENSION y0, JDIMENSION y1,
                 const Bytes* exif) {
-    // About what quality 100 needs; growing costs little, since realloc remaps.
+    // About what quality 100 needs; growing costs little, since the buffer is remapped.
     const uint64_t raw = uint64_t(source.image.width) * (y1 - y0) * 3;
     if (!e.out.grow(std::max<uint64_t>(raw / 2, 4096))) throw ImageError(ErrorCode::TooLarge, "out of memory for JPEG");
     if (!source.direct) e.converted.resize(size_t(source.image.width) * 3 * conversionRows);
@@ -271,16 +280,19 @@ Bytes encodeParallel(const Source& source, const JpegOptions& options, const Byt
     const Layout& head = layouts[0];
     Bytes out;
     out.reserve(head.data + 6 + total);
+    detail::adviseHugePages(out.data(), out.capacity());
     out.insert(out.end(), first.begin(), first.begin() + head.sos);
     out[head.sof + 5] = uint8_t(image.height >> 8);
     out[head.sof + 6] = uint8_t(image.height);
     const uint32_t interval = stripeMcuRows * mcusPerRow;
     out.insert(out.end(), {0xff, 0xdd, 0x00, 0x04, uint8_t(interval >> 8), uint8_t(interval)});
     out.insert(out.end(), first.begin() + head.sos, first.begin() + head.data);
+    // Each stripe's buffer is let go once copied, so the stripes and the result never both exist whole.
     for (uint32_t s = 0; s < stripes; ++s) {
-        const ByteView part = encoders[s].out.view();
-        out.insert(out.end(), part.begin() + layouts[s].data, part.end() - 2);
+        OutputBuffer& part = encoders[s].out;
+        out.insert(out.end(), part.data + layouts[s].data, part.data + part.size - 2);
         if (s + 1 < stripes) out.insert(out.end(), {0xff, uint8_t(0xd0 + s % 8)});
+        part.release();
     }
     out.insert(out.end(), {0xff, 0xd9});
     return out;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "imaging/error.h"
@@ -17,18 +19,35 @@ size_t pixelBytes(const Image& image) {
     return image.hasPalette() ? 1 : size_t(image.channels) * (image.bitDepth / 8);
 }
 
-// The stored orientation (EXIF values 1 to 8) applied to every frame; the result is as displayed.
+bool needsOrientation(const Image& image) {
+    return image.orientation >= 2 && image.orientation <= 8;
+}
+
+// Everything of `image` but its pixels, at width x height and as displayed: every frame's data is
+// left empty for the caller to fill, so no whole picture is copied only to be overwritten.
+Image emptyLike(const Image& image, uint32_t width, uint32_t height) {
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.channels = image.channels;
+    out.bitDepth = image.bitDepth;
+    out.palette = image.palette;
+    out.loopCount = image.loopCount;
+    out.frames.resize(image.frames.size());
+    for (size_t f = 0; f < image.frames.size(); ++f) out.frames[f].durationMs = image.frames[f].durationMs;
+    return out;
+}
+
+// The stored orientation (EXIF values 2 to 8) applied to every frame; the result is as displayed.
 Image applyOrientation(const Image& image) {
     const uint16_t o = image.orientation;
-    Image out = image;
-    out.orientation = 1;
-    if (o < 2 || o > 8) return out;
     const bool swap = o >= 5;
     const uint32_t w = image.width, h = image.height;
-    if (swap) std::swap(out.width, out.height);
+    Image out = emptyLike(image, swap ? h : w, swap ? w : h);
     const size_t pixel = pixelBytes(image);
     for (size_t f = 0; f < image.frames.size(); ++f) {
         const uint8_t* src = image.frames[f].data.data();
+        out.frames[f].data.resize(out.frameBytes());
         uint8_t* dst = out.frames[f].data.data();
         for (uint32_t y = 0; y < out.height; ++y)
             for (uint32_t x = 0; x < out.width; ++x) {
@@ -57,9 +76,7 @@ std::vector<uint32_t> nearestMap(uint32_t source, uint32_t target) {
 }
 
 Image resizeNearest(const Image& image, uint32_t width, uint32_t height) {
-    Image out = image;
-    out.width = width;
-    out.height = height;
+    Image out = emptyLike(image, width, height);
     const size_t pixel = pixelBytes(image);
     const std::vector<uint32_t> xs = nearestMap(image.width, width), ys = nearestMap(image.height, height);
     for (size_t f = 0; f < image.frames.size(); ++f) {
@@ -104,9 +121,7 @@ BoxWeights boxWeights(uint32_t source, uint32_t target) {
 }
 
 Image resizeAverage(const Image& image, uint32_t width, uint32_t height) {
-    Image out = image;
-    out.width = width;
-    out.height = height;
+    Image out = emptyLike(image, width, height);
     const uint32_t channels = image.channels, bytes = image.bitDepth / 8;
     const BoxWeights bx = boxWeights(image.width, width), by = boxWeights(image.height, height);
     // Horizontal sums of every source row: at most 65535 * sourceWidth, inside 32 bits.
@@ -148,10 +163,18 @@ Image resize(const Image& image, uint32_t width, uint32_t height, Interpolation 
     detail::validatePicture(image);
     checkBudget(width, height, image.hasPalette() ? 1 : image.channels, image.hasPalette() ? 1 : image.bitDepth / 8,
                 image.frames.size());
-    Image oriented = applyOrientation(image);
-    if (oriented.width == width && oriented.height == height) return oriented;
-    if (interpolation == Interpolation::Nearest || oriented.hasPalette()) return resizeNearest(oriented, width, height);
-    return resizeAverage(oriented, width, height);
+    // Only a picture that is not shown as stored is turned first; otherwise the source is read in place.
+    std::optional<Image> turned;
+    if (needsOrientation(image)) turned = applyOrientation(image);
+    const Image& source = turned ? *turned : image;
+    if (source.width == width && source.height == height) {
+        if (turned) return std::move(*turned);
+        Image copy = image;
+        copy.orientation = 1;
+        return copy;
+    }
+    if (interpolation == Interpolation::Nearest || source.hasPalette()) return resizeNearest(source, width, height);
+    return resizeAverage(source, width, height);
 }
 
 }  // namespace imaging

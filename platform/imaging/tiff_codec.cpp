@@ -10,6 +10,7 @@
 #include "imaging/codecs.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
+#include "imaging/memory_hints.h"
 
 // TIFF through libtiff, over memory: reads and writes go through client callbacks on a byte array,
 // and libtiff's messages are caught per file instead of printed.
@@ -47,12 +48,17 @@ tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size) {
     auto& m = *static_cast<Memory*>(handle);
     uint64_t end = 0;
     if (size < 0 || !m.output || !checkedAdd(m.position, uint64_t(size), end)) return -1;
+    // Bytes past the end are appended, not zero-filled and then overwritten.
+    Bytes& out = *m.output;
+    const auto* in = static_cast<const uint8_t*>(buffer);
     try {
-        if (end > m.output->size()) m.output->resize(end);
+        if (m.position > out.size()) out.resize(m.position);
+        const size_t overlap = size_t(std::min<uint64_t>(out.size() - m.position, uint64_t(size)));
+        std::memcpy(out.data() + m.position, in, overlap);
+        out.insert(out.end(), in + overlap, in + size);
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    std::memcpy(m.output->data() + m.position, buffer, size_t(size));
     m.position = end;
     return size;
 }
@@ -356,7 +362,8 @@ Bytes encodeTiff(const Image& image) {
     const uint64_t size = uint64_t(image.width) * image.height * image.channels * (bits / 8);
 
     Bytes out;
-    out.reserve(size + 512);
+    out.reserve(size + 4096);
+    detail::adviseHugePages(out.data(), out.capacity());
     Memory memory;
     memory.output = &out;
     TiffHandle tif = open(memory, size > classicTiffLimit ? "w8" : "w");
@@ -375,8 +382,9 @@ Bytes encodeTiff(const Image& image) {
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
     }
     if (image.orientation > 1 && image.orientation <= 8) TIFFSetField(t, TIFFTAG_ORIENTATION, image.orientation);
-    // libtiff only reads the buffer for uncompressed data in the host's byte order.
-    if (TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(samples), tmsize_t(size)) < 0)
+    // Uncompressed samples in the host's byte order are already the strip as stored: written raw,
+    // they go from the picture to the output without passing through libtiff's buffer.
+    if (TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(samples), tmsize_t(size)) < 0)
         fail(memory, ErrorCode::Invalid, "TIFF data could not be written");
     if (!TIFFFlush(t)) fail(memory, ErrorCode::Invalid, "TIFF directory could not be written");
     tif.reset();

@@ -57,10 +57,14 @@ TEST(Resize, StretchToSquareAndEveryFrame) {
     Image source = patternImage(100, 50, 3, 8, 2);
     fill(source, {200, 100, 50, 255});
     setSample(source, 1, 0, 0, 0, 0);
+    source.frames[1].durationMs = 70;
+    source.loopCount = 3;
     const Image out = resize(source, 256, 256, Interpolation::Average);
     EXPECT_EQ(out.width, 256u);
     EXPECT_EQ(out.height, 256u);
     ASSERT_EQ(out.frames.size(), 2u);
+    EXPECT_EQ(out.frames[1].durationMs, 70u);
+    EXPECT_EQ(out.loopCount, 3u);
     // A flat picture stays flat; the odd pixel of frame 1 shows only in its corner.
     std::vector<uint16_t> flat;
     for (int i = 0; i < 256 * 256; ++i) flat.insert(flat.end(), {200, 100, 50});
