@@ -269,11 +269,49 @@ void readStrips(TIFF* tif, const Layout& l, uint8_t* pixels, Memory& memory) {
         }
 }
 
+// Uncompressed strips in the host's byte order hold the picture's rows exactly as it keeps them:
+// they are appended straight from the input, with no zero fill first and no pass through libtiff.
+// False, with nothing appended, when the file is laid out otherwise or a strip lies outside it.
+bool appendStoredStrips(TIFF* tif, const Layout& l, ByteView input, std::vector<uint8_t>& out) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE || TIFFIsTiled(tif) || l.planar != PLANARCONFIG_CONTIG ||
+        (l.bits != 8 && TIFFIsByteSwapped(tif)))
+        return false;
+    const uint64_t stride = uint64_t(l.width) * l.samples * (l.bits / 8);
+    uint32_t rowsPerStrip = 0;
+    uint64_t* offsets = nullptr;
+    if (uint64_t(TIFFScanlineSize64(tif)) != stride || !TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) ||
+        !TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) || !offsets || rowsPerStrip == 0)
+        return false;
+    const uint64_t rows = std::min(rowsPerStrip, l.height);
+    const uint64_t strips = (uint64_t(l.height) + rows - 1) / rows;
+    if (TIFFNumberOfStrips(tif) < strips) return false;
+    for (uint64_t i = 0; i < strips; ++i)
+        if (!fits(offsets[i], std::min(rows, l.height - i * rows) * stride, input.size())) return false;
+    out.reserve(stride * l.height);
+    detail::adviseHugePages(out.data(), out.capacity());
+    for (uint64_t i = 0; i < strips; ++i) {
+        const uint8_t* strip = input.data() + offsets[i];
+        out.insert(out.end(), strip, strip + std::min(rows, l.height - i * rows) * stride);
+    }
+    return true;
+}
+
 Image readNative(TIFF* tif, const Layout& l, Memory& memory) {
-    Image image = makeImage(l.width, l.height, uint8_t(l.samples), uint8_t(l.bits));
+    Image image;
+    image.width = l.width;
+    image.height = l.height;
+    image.channels = uint8_t(l.samples);
+    image.bitDepth = uint8_t(l.bits);
+    image.frames.resize(1);
+    if (!appendStoredStrips(tif, l, memory.input, image.frames[0].data)) {
+        image = makeImage(l.width, l.height, uint8_t(l.samples), uint8_t(l.bits));
+        uint8_t* pixels = image.frames[0].data.data();
+        if (TIFFIsTiled(tif)) readTiles(tif, l, pixels, memory);
+        else readStrips(tif, l, pixels, memory);
+    }
     uint8_t* pixels = image.frames[0].data.data();
-    if (TIFFIsTiled(tif)) readTiles(tif, l, pixels, memory);
-    else readStrips(tif, l, pixels, memory);
     if (l.associatedAlpha && (l.samples == 2 || l.samples == 4)) {
         const uint64_t count = uint64_t(l.width) * l.height;
         if (l.bits == 8) unpremultiply(pixels, count, l.samples);

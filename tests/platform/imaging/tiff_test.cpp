@@ -195,6 +195,8 @@ TEST(TiffDecode, ReadsStripedAndTiledLayoutsSampleForSample) {
         uint32_t tileSide;
     };
     const Case cases[] = {
+        {"stripsRgb16", 3, 16, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0},
+        {"stripsGreyAlpha8", 2, 8, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0},
         {"planarRgb16", 3, 16, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0},
         {"planarRgba8", 4, 8, PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 0},
         {"deflateRgb8", 3, 8, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 0},
