@@ -188,6 +188,13 @@ private:
     std::exception_ptr m_failure;
 };
 
+// Small frames are dithered on the calling thread alone, large ones on two: two already keep up
+// with the single LZW coder, and each further thread only adds waiting.
+unsigned ditherThreads(uint32_t width, uint32_t height) {
+    if (uint64_t(width) * height < (1u << 18)) return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+}
+
 }  // namespace
 
 // Every frame gets its own NeuQuant palette (the first frame's as the global table), Floyd-Steinberg
@@ -240,7 +247,8 @@ Bytes encodeGif(const Image& image) {
         check(EGifPutImageDesc(gif.get(), 0, 0, int(image.width), int(image.height), false, f == 0 ? nullptr : map.get()),
               gif.get(), "frame");
         RowWriter writer(gif.get(), image.width, image.height);
-        dither::floydSteinberg(source, palette, index, transparentIndex, [&](const uint8_t* row) { writer.put(row); });
+        dither::floydSteinberg(source, palette, index, transparentIndex, [&](const uint8_t* row) { writer.put(row); },
+                               ditherThreads(image.width, image.height));
         writer.finish();
     }
     if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) fail("cannot finish the file");

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,9 +121,13 @@ TEST_P(FloydSteinberg, SpreadsTheErrorLeftToRightOnEveryRow) {
     const std::vector<Rgb> palette = {{0, 0, 0}, {255, 255, 255}};
     const ColorIndex index(palette);
     imaging::dither::Source source{rgba.data(), c.width, c.height, 4, c.transparent.empty() ? -1 : 3};
-    std::vector<uint8_t> got;
-    imaging::dither::floydSteinberg(source, palette, index, 2, [&](const uint8_t* row) { got.insert(got.end(), row, row + c.width); });
-    EXPECT_EQ(got, c.indices);
+    // Two threads as well: rows smaller than the wavefront's step still wait on the row above.
+    for (unsigned threads : {1u, 2u}) {
+        std::vector<uint8_t> got;
+        imaging::dither::floydSteinberg(source, palette, index, 2, [&](const uint8_t* row) { got.insert(got.end(), row, row + c.width); },
+                                        threads);
+        EXPECT_EQ(got, c.indices) << threads;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,5 +146,47 @@ INSTANTIATE_TEST_SUITE_P(
         // (an opaque 128 would have gone white and taken it to 84, black).
         DitherCase{"transparent_pixels_pass_no_error", 2, 1, {128, 140}, {true, false}, {2, 1}}),
     [](const testing::TestParamInfo<DitherCase>& info) { return std::string(info.param.name); });
+
+// Rows spread over threads must give exactly the indices of a single pass, also where transparent
+// pixels break the chain of errors and rows are wider than one step of the wavefront.
+TEST(FloydSteinberg, GivesTheSameIndicesOnAnyNumberOfThreads) {
+    const uint32_t w = 1531, h = 413;
+    std::mt19937 random(3);
+    std::vector<uint8_t> rgba;
+    const std::vector<uint8_t> rgb = gradient(w, h);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        const int noise = int(random() % 41) - 20;
+        for (int c = 0; c < 3; ++c) rgba.push_back(uint8_t(std::clamp(rgb[i * 3 + c] + noise, 0, 255)));
+        rgba.push_back(random() % 97 == 0 ? 0 : 255);
+    }
+    const std::vector<Rgb> palette = imaging::neuquant::learnPalette(rgba.data(), size_t(w) * h, 4, 3, 255, 10);
+    const ColorIndex index(palette);
+    const imaging::dither::Source source{rgba.data(), w, h, 4, 3};
+    auto dither = [&](unsigned threads) {
+        std::vector<uint8_t> got;
+        imaging::dither::floydSteinberg(source, palette, index, 255, [&](const uint8_t* row) { got.insert(got.end(), row, row + w); },
+                                        threads);
+        return got;
+    };
+    const std::vector<uint8_t> single = dither(1);
+    ASSERT_EQ(single.size(), size_t(w) * h);
+    for (unsigned threads : {2u, 3u, 8u}) EXPECT_TRUE(dither(threads) == single) << threads;
+}
+
+// A failure while handing on a row stops every thread and reaches the caller.
+TEST(FloydSteinberg, RethrowsWhatTheRowConsumerThrows) {
+    const uint32_t w = 300, h = 200;
+    const std::vector<uint8_t> rgb = gradient(w, h);
+    const std::vector<Rgb> palette = {{0, 0, 0}, {255, 255, 255}};
+    const ColorIndex index(palette);
+    const imaging::dither::Source source{rgb.data(), w, h, 3, -1};
+    for (unsigned threads : {1u, 4u}) {
+        int rows = 0;
+        EXPECT_THROW(imaging::dither::floydSteinberg(source, palette, index, 0, [&](const uint8_t*) {
+            if (++rows == 37) throw std::runtime_error("full");
+        }, threads), std::runtime_error) << threads;
+        EXPECT_EQ(rows, 37) << threads;
+    }
+}
 
 }  // namespace
