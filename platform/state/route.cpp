@@ -72,29 +72,26 @@ void PageRoute::animate(QWidget* presentation, bool opening, std::function<void(
                   opening ? QEasingCurve::OutCubic : QEasingCurve::InCubic, std::move(done));
 }
 
-DialogRoute::DialogRoute(WidgetBuilder builder, ModalOptions options)
-    : Route(std::move(builder)), m_options(options) {}
+ModalRoute::ModalRoute(WidgetBuilder builder, ModalOptions options, Placement placement)
+    : Route(std::move(builder)), m_options(options), m_placement(placement) {}
 
-QWidget* DialogRoute::makePresentation(QWidget* content) {
-    return new detail::ModalBarrier(content, detail::ModalBarrier::Placement::Centre, m_options.barrierColor,
-                                    [this] {
-                                        if (m_options.barrierDismissible && isCurrent()) navigator()->pop();
-                                    });
+QWidget* ModalRoute::makePresentation(QWidget* content) {
+    const auto placement = m_placement == Placement::Centre ? detail::ModalBarrier::Placement::Centre
+                                                            : detail::ModalBarrier::Placement::Bottom;
+    return new detail::ModalBarrier(content, placement, m_options.barrierColor, [this] {
+        if (m_options.barrierDismissible && isCurrent()) navigator()->pop();
+    });
 }
+
+DialogRoute::DialogRoute(WidgetBuilder builder, ModalOptions options)
+    : ModalRoute(std::move(builder), options, Placement::Centre) {}
 
 void DialogRoute::animate(QWidget* presentation, bool opening, std::function<void()> done) {
     runTransition(presentation, QPoint(), opening, kDialogMs, QEasingCurve::OutCubic, std::move(done));
 }
 
 BottomSheetRoute::BottomSheetRoute(WidgetBuilder builder, ModalOptions options)
-    : Route(std::move(builder)), m_options(options) {}
-
-QWidget* BottomSheetRoute::makePresentation(QWidget* content) {
-    return new detail::ModalBarrier(content, detail::ModalBarrier::Placement::Bottom, m_options.barrierColor,
-                                    [this] {
-                                        if (m_options.barrierDismissible && isCurrent()) navigator()->pop();
-                                    });
-}
+    : ModalRoute(std::move(builder), options, Placement::Bottom) {}
 
 void BottomSheetRoute::animate(QWidget* presentation, bool opening, std::function<void()> done) {
     auto* barrier = static_cast<detail::ModalBarrier*>(presentation);

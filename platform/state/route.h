@@ -80,34 +80,41 @@ struct ModalOptions {
     QColor barrierColor = QColor(0, 0, 0, 138);
 };
 
-// A dialog: content centred over a barrier that covers only its navigator's area.
-class DialogRoute : public Route {
+// A modal route: its content over a barrier that covers only its navigator's area; a tap on the
+// barrier pops it when the options allow.
+class ModalRoute : public Route {
+    Q_OBJECT
+public:
+    enum class Placement { Centre, Bottom };
+    ModalRoute(WidgetBuilder builder, ModalOptions options, Placement placement);
+    bool opaque() const override { return false; }
+
+protected:
+    QWidget* makePresentation(QWidget* content) override;
+
+private:
+    ModalOptions m_options;
+    Placement m_placement;
+};
+
+// A dialog: content centred over the barrier.
+class DialogRoute : public ModalRoute {
     Q_OBJECT
 public:
     DialogRoute(WidgetBuilder builder, ModalOptions options = {});
-    bool opaque() const override { return false; }
 
 protected:
-    QWidget* makePresentation(QWidget* content) override;
     void animate(QWidget* presentation, bool opening, std::function<void()> done) override;
-
-private:
-    ModalOptions m_options;
 };
 
-// A modal bottom sheet: content along the bottom edge of its navigator's area, over a barrier.
-class BottomSheetRoute : public Route {
+// A modal bottom sheet: content along the bottom edge of its navigator's area, over the barrier.
+class BottomSheetRoute : public ModalRoute {
     Q_OBJECT
 public:
     BottomSheetRoute(WidgetBuilder builder, ModalOptions options = {});
-    bool opaque() const override { return false; }
 
 protected:
-    QWidget* makePresentation(QWidget* content) override;
     void animate(QWidget* presentation, bool opening, std::function<void()> done) override;
-
-private:
-    ModalOptions m_options;
 };
 
 }  // namespace state
