@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <libdeflate.h>
 #include <spng.h>
 
 #include "imaging/apng.h"
@@ -11,6 +14,7 @@
 #include "imaging/limits.h"
 #include "imaging/memory_hints.h"
 #include "imaging/png_chunks.h"
+#include "imaging/png_unfilter.h"
 #include "imaging/samples.h"
 
 namespace imaging {
@@ -45,6 +49,160 @@ uint8_t packedSample(const uint8_t* row, uint32_t i, uint32_t depth) {
     return uint8_t((row[bit >> 3] >> shift) & ((1u << depth) - 1));
 }
 
+// The picture's layout as stored (after unfiltering) and how a stored row becomes a row of the frame.
+struct RowFormat {
+    uint32_t width = 0;
+    uint32_t depth = 0;           // bits per stored sample
+    uint32_t storedChannels = 1;  // samples per stored pixel
+    uint32_t channels = 1;        // samples per frame pixel (1 for a palette picture)
+    bool palette = false;
+    spng_trns trns{};
+
+    uint32_t sampleBytes() const { return depth == 16 ? 2 : 1; }
+    // No conversion: the stored row, in native byte order, is the frame's row.
+    bool direct() const { return depth >= 8 && channels == storedChannels; }
+    size_t storedRowBytes() const { return (size_t(width) * storedChannels * depth + 7) / 8; }
+    size_t frameRowBytes() const { return size_t(width) * channels * sampleBytes(); }
+    void convert(const uint8_t* stored, uint8_t* out) const;
+};
+
+// Converts a stored row (packed below 8 bits, 16-bit samples in native order) that is not direct: packed
+// grey scaled to 8 bits, packed indices widened, a colour key turned into alpha. From the last pixel to
+// the first, reading each pixel before writing it, so that `out` may start at or after `stored` in the
+// same buffer.
+void RowFormat::convert(const uint8_t* stored, uint8_t* out) const {
+    const uint32_t bytes = sampleBytes();
+    const uint32_t scale = depth < 8 ? 255u / ((1u << depth) - 1) : 1;
+    for (uint32_t x = width; x-- > 0;) {
+        uint8_t* px = out + size_t(x) * channels * bytes;
+        if (depth < 8) {
+            const uint8_t v = packedSample(stored, x, depth);
+            if (channels == 2) px[1] = v == trns.gray ? 0 : 255;
+            px[0] = palette ? v : uint8_t(v * scale);
+            continue;
+        }
+        // 8 or 16 bits with a colour key: the colour, then alpha from the key.
+        uint16_t sample[3] = {};
+        for (uint32_t c = 0; c < storedChannels; ++c)
+            sample[c] = detail::loadSample(stored + (size_t(x) * storedChannels + c) * bytes, bytes);
+        const bool keyed = storedChannels == 1
+                               ? sample[0] == trns.gray
+                               : sample[0] == trns.red && sample[1] == trns.green && sample[2] == trns.blue;
+        for (uint32_t c = 0; c < storedChannels; ++c) detail::storeSample(px + c * bytes, bytes, sample[c]);
+        detail::storeSample(px + storedChannels * bytes, bytes, keyed ? 0 : uint16_t(detail::sampleMax(depth)));
+    }
+}
+
+bool isCritical(uint32_t type) {
+    return (type & 0x20000000u) == 0;
+}
+
+// The image data of a plainly well-formed file: the IDAT chunks that follow each other from the first
+// one, every CRC right, and after them only ancillary chunks that libspng reads or skips without error,
+// then an intact IEND. Nothing for anything else, which is left to libspng to judge.
+std::optional<std::vector<ByteView>> plainImageData(ByteView bytes) {
+    std::vector<ByteView> parts;
+    size_t trailingBytes = 0;
+    ChunkReader reader(bytes);
+    for (;;) {
+        std::optional<Chunk> chunk;
+        try {
+            chunk = reader.next();
+        } catch (const ImageError&) {
+            return std::nullopt;  // cut short
+        }
+        if (!chunk) return std::nullopt;
+        auto crcOk = [&] {
+            return libdeflate_crc32(0, chunk->whole.data() + 4, chunk->data.size() + 4) ==
+                   readBe32(chunk->whole.data() + chunk->whole.size() - 4);
+        };
+        if (chunk->type == chunkType("IDAT")) {
+            if (trailingBytes > 0 || !crcOk()) return std::nullopt;
+            parts.push_back(chunk->data);
+            continue;
+        }
+        if (parts.empty()) continue;  // before the image data: libspng has read these
+        if (chunk->type == chunkType("IEND")) {
+            if (!crcOk()) return std::nullopt;
+            return parts;
+        }
+        trailingBytes += chunk->whole.size();
+        if (isCritical(chunk->type) || chunk->data.size() > chunkSizeLimit || trailingBytes > chunkCacheLimit)
+            return std::nullopt;
+    }
+}
+
+using Decompressor = std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>;
+
+// Inflates the whole zlib stream at once into `out`, sized to the stored rows with their filter bytes,
+// and unfilters it in place: row y's output goes to y * rowBytes, which never reaches unread input of row
+// y or later and leaves row y - 1 intact as the row above. Then converts the rows and sizes `out` to the
+// frame. False, with `out` released, when the data is not plainly whole: libspng then decides.
+template <typename Data>
+bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, Data& out) {
+    const std::optional<std::vector<ByteView>> parts = plainImageData(bytes);
+    if (!parts) return false;
+    size_t compressedSize = 0;
+    for (ByteView part : *parts) compressedSize += part.size();
+    const size_t rowBytes = format.storedRowBytes();
+    const uint64_t filteredSize = uint64_t(height) * (rowBytes + 1);
+    const uint64_t frameSize = uint64_t(height) * format.frameRowBytes();
+    // Deflate expands at most 1032 times: a short stream claiming a big picture never gets its memory.
+    if (filteredSize / 1032 > compressedSize + 64) return false;
+
+    // One IDAT is inflated where it lies; several are gathered first.
+    std::unique_ptr<uint8_t[]> gathered;
+    ByteView stream = parts->front();
+    if (parts->size() > 1) {
+        gathered.reset(new uint8_t[compressedSize]);
+        detail::adviseHugePages(gathered.get(), compressedSize);
+        uint8_t* end = gathered.get();
+        for (ByteView part : *parts) end = std::copy(part.begin(), part.end(), end);
+        stream = ByteView(gathered.get(), compressedSize);
+    }
+    out.reserve(std::max(filteredSize, frameSize));
+    detail::adviseHugePages(out.data(), out.capacity());
+    out.resize(filteredSize);
+    Decompressor decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!decompressor) throw std::bad_alloc();
+    size_t inflated = 0;
+    // Bytes after the end of the stream are ignored, as libspng does.
+    size_t consumed = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(decompressor.get(), stream.data(), stream.size(),
+                                                               out.data(), out.size(), &consumed, &inflated);
+    gathered.reset();
+    if (rc != LIBDEFLATE_SUCCESS || inflated != filteredSize) {
+        out.clear();
+        out.shrink_to_fit();
+        return false;
+    }
+
+    const std::vector<uint8_t> zeros(rowBytes);
+    const uint32_t bpp = std::max<uint32_t>(1, format.storedChannels * format.depth / 8);
+    const bool swap = format.depth == 16;
+    uint8_t* data = out.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = data + size_t(y) * (rowBytes + 1);
+        uint8_t* row = data + size_t(y) * rowBytes;
+        const uint8_t* above = y == 0 ? zeros.data() : row - rowBytes;
+        if (!unfilterRow(in[0], in + 1, row, above, rowBytes, bpp))
+            throw ImageError(ErrorCode::Damaged, "PNG: invalid scanline filter");
+        // The row above is done with as a predictor once this one is unfiltered.
+        if (swap && y > 0) bigEndianToNative16(row - rowBytes, rowBytes / 2);
+    }
+    if (swap && height > 0) bigEndianToNative16(data + size_t(height - 1) * rowBytes, rowBytes / 2);
+
+    if (!format.direct()) {
+        // Every conversion widens the row: from the last row to the first, each lands at or after its source.
+        out.resize(std::max(filteredSize, frameSize));
+        data = out.data();
+        const size_t frameRowBytes = format.frameRowBytes();
+        for (uint32_t y = height; y-- > 0;) format.convert(data + size_t(y) * rowBytes, data + size_t(y) * frameRowBytes);
+    }
+    out.resize(frameSize);
+    return true;
+}
+
 }  // namespace
 
 Image decodeStill(ByteView bytes) {
@@ -56,22 +214,23 @@ Image decodeStill(ByteView bytes) {
 
     spng_ihdr ihdr{};
     check(spng_get_ihdr(ctx.get(), &ihdr));
-    spng_trns trns{};
-    const int trnsRc = spng_get_trns(ctx.get(), &trns);
+    RowFormat format;
+    const int trnsRc = spng_get_trns(ctx.get(), &format.trns);
     if (trnsRc != 0 && trnsRc != SPNG_ECHUNKAVAIL) fail(trnsRc);
     const bool hasTrns = trnsRc == 0;
-    const uint32_t depth = ihdr.bit_depth;
+    const spng_trns& trns = format.trns;
+    format.width = ihdr.width;
+    format.depth = ihdr.bit_depth;
 
     Image image;
     image.width = ihdr.width;
     image.height = ihdr.height;
-    image.bitDepth = depth == 16 ? 16 : 8;
-    uint32_t storedChannels = 1;
+    image.bitDepth = format.depth == 16 ? 16 : 8;
     switch (ihdr.color_type) {
         case Grey: image.channels = hasTrns ? 2 : 1; break;
-        case GreyAlpha: image.channels = 2, storedChannels = 2; break;
-        case Rgb: image.channels = hasTrns ? 4 : 3, storedChannels = 3; break;
-        case Rgba: image.channels = 4, storedChannels = 4; break;
+        case GreyAlpha: image.channels = 2, format.storedChannels = 2; break;
+        case Rgb: image.channels = hasTrns ? 4 : 3, format.storedChannels = 3; break;
+        case Rgba: image.channels = 4, format.storedChannels = 4; break;
         case Indexed: {
             spng_plte plte{};
             check(spng_get_plte(ctx.get(), &plte));
@@ -88,68 +247,54 @@ Image decodeStill(ByteView bytes) {
         }
         default: throw ImageError(ErrorCode::Damaged, "PNG: unknown colour type");
     }
+    format.palette = image.hasPalette();
+    format.channels = format.palette ? 1 : image.channels;
 
-    const uint32_t outSamples = image.hasPalette() ? 1 : image.channels;
-    checkBudget(image.width, image.height, outSamples, image.bitDepth / 8);
-    size_t rawSize = 0;
-    check(spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &rawSize));
-    const size_t stride = rawSize / image.height;
+    checkBudget(image.width, image.height, format.channels, image.bitDepth / 8);
     image.frames.resize(1);
-    std::vector<uint8_t>& out = image.frames[0].data;
-    out.reserve(image.frameBytes());
-    detail::adviseHugePages(out.data(), out.capacity());
+    auto& out = image.frames[0].data;
+    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    if (interlaced || !decodeRowsAtOnce(bytes, format, image.height, out)) {
+        size_t rawSize = 0;
+        check(spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &rawSize));
+        const size_t stride = rawSize / image.height;
+        out.reserve(image.frameBytes());
+        detail::adviseHugePages(out.data(), out.capacity());
 
-    // One stored row (as libspng gives it for SPNG_FMT_PNG: packed below 8 bits, 16-bit native) in
-    // the picture's layout, appended to the frame.
-    const bool direct = depth >= 8 && outSamples == storedChannels;
-    const uint32_t sampleBytes = image.bitDepth / 8;
-    const uint32_t scale = depth < 8 ? 255u / ((1u << depth) - 1) : 1;
-    auto appendRow = [&](const uint8_t* row) {
-        if (direct) {
-            out.insert(out.end(), row, row + stride);
-            return;
-        }
-        for (uint32_t x = 0; x < image.width; ++x) {
-            if (depth < 8) {
-                const uint8_t v = packedSample(row, x, depth);
-                out.push_back(image.hasPalette() ? v : uint8_t(v * scale));
-                if (image.channels == 2) out.push_back(v == trns.gray ? 0 : 255);
-                continue;
+        // One row as libspng gives it for SPNG_FMT_PNG (packed below 8 bits, 16-bit native), appended.
+        const size_t frameRowBytes = format.frameRowBytes();
+        auto appendRow = [&](const uint8_t* row) {
+            if (format.direct()) {
+                out.insert(out.end(), row, row + stride);
+                return;
             }
-            // 8 or 16 bits with a colour key: the colour, then alpha from the key.
-            const uint8_t* px = row + size_t(x) * storedChannels * sampleBytes;
-            out.insert(out.end(), px, px + storedChannels * sampleBytes);
-            auto sample = [&](uint32_t c) { return detail::loadSample(px + c * sampleBytes, sampleBytes); };
-            const bool keyed = storedChannels == 1
-                                   ? sample(0) == trns.gray
-                                   : sample(0) == trns.red && sample(1) == trns.green && sample(2) == trns.blue;
-            uint8_t alpha[2];
-            detail::storeSample(alpha, sampleBytes, keyed ? 0 : uint16_t(detail::sampleMax(image.bitDepth)));
-            out.insert(out.end(), alpha, alpha + sampleBytes);
-        }
-    };
+            const size_t end = out.size();
+            out.resize(end + frameRowBytes);
+            format.convert(row, out.data() + end);
+        };
 
-    if (ihdr.interlace_method == SPNG_INTERLACE_NONE) {
-        // Row by row, so that memory grows with the data actually there: a short file claiming a big
-        // picture fails before it has touched the whole frame.
-        check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
-        std::vector<uint8_t> row(stride);
-        for (;;) {
-            const int rc = spng_decode_row(ctx.get(), row.data(), row.size());
-            if (rc != 0 && rc != SPNG_EOI) fail(rc);
-            appendRow(row.data());
-            if (rc == SPNG_EOI) break;
+        if (!interlaced) {
+            // Row by row, so that memory grows with the data actually there: a short file claiming a big
+            // picture fails before it has touched the whole frame.
+            check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+            std::vector<uint8_t> row(stride);
+            for (;;) {
+                const int rc = spng_decode_row(ctx.get(), row.data(), row.size());
+                if (rc != 0 && rc != SPNG_EOI) fail(rc);
+                appendRow(row.data());
+                if (rc == SPNG_EOI) break;
+            }
+        } else {
+            // Adam7 passes fill rows out of order: decode the whole picture, then convert it.
+            std::vector<uint8_t> raw(rawSize);
+            check(spng_decode_image(ctx.get(), raw.data(), raw.size(), SPNG_FMT_PNG, 0));
+            for (uint32_t y = 0; y < image.height; ++y) appendRow(raw.data() + size_t(y) * stride);
         }
-    } else {
-        // Adam7 passes fill rows out of order: decode the whole picture, then convert it.
-        std::vector<uint8_t> raw(rawSize);
-        check(spng_decode_image(ctx.get(), raw.data(), raw.size(), SPNG_FMT_PNG, 0));
-        for (uint32_t y = 0; y < image.height; ++y) appendRow(raw.data() + size_t(y) * stride);
+        if (out.size() != image.frameBytes()) throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
+
+        // Reads the chunks after the image data, which also checks the last IDAT's CRC.
+        check(spng_decode_chunks(ctx.get()));
     }
-    if (out.size() != image.frameBytes()) throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
-
-    // Reads the chunks after the image data, which also checks the last IDAT's CRC.
-    check(spng_decode_chunks(ctx.get()));
 
     if (image.hasPalette()) {
         // Indices past the palette are a fault of the file; show them as opaque black rather than let

@@ -1,0 +1,173 @@
+#include "imaging/png_unfilter.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace imaging::png {
+
+namespace {
+
+uint8_t paethPredictor(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
+
+// Byte by byte, for any pixel size. Each output byte is written only after its input byte is read, which
+// is what lets `out` trail `in` in one buffer.
+void unfilterScalar(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n, size_t bpp) {
+    switch (filter) {
+        case FilterSub:
+            for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (i >= bpp ? out[i - bpp] : 0));
+            break;
+        case FilterUp:
+            for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + prev[i]);
+            break;
+        case FilterAverage:
+            for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (((i >= bpp ? out[i - bpp] : 0) + prev[i]) >> 1));
+            break;
+        case FilterPaeth:
+            for (size_t i = 0; i < n; ++i) {
+                const int a = i >= bpp ? out[i - bpp] : 0, c = i >= bpp ? prev[i - bpp] : 0;
+                out[i] = uint8_t(in[i] + paethPredictor(a, prev[i], c));
+            }
+            break;
+    }
+}
+
+#ifdef __SSE2__
+
+// Sub, Average and Paeth depend on the pixel to the left, so they run one pixel at a time with its bytes
+// in SIMD lanes; Up has no such dependency and runs 16 bytes at a time.
+template <size_t Bpp>
+__m128i loadPixel(const uint8_t* p) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, Bpp);
+    return _mm_cvtsi64_si128(int64_t(v));
+}
+
+template <size_t Bpp>
+void storePixel(uint8_t* p, __m128i v) {
+    const uint64_t x = uint64_t(_mm_cvtsi128_si64(v));
+    std::memcpy(p, &x, Bpp);
+}
+
+void unfilterUp(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(x, b));
+    }
+    for (; i < n; ++i) out[i] = uint8_t(in[i] + prev[i]);
+}
+
+template <size_t Bpp>
+void unfilterSub(const uint8_t* in, uint8_t* out, size_t n) {
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += Bpp) {
+        a = _mm_add_epi8(loadPixel<Bpp>(in + i), a);
+        storePixel<Bpp>(out + i, a);
+    }
+}
+
+template <size_t Bpp>
+void unfilterAverage(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += Bpp) {
+        const __m128i b = loadPixel<Bpp>(prev + i);
+        // _mm_avg_epu8 rounds up; the filter rounds down.
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        a = _mm_add_epi8(loadPixel<Bpp>(in + i), mean);
+        storePixel<Bpp>(out + i, a);
+    }
+}
+
+__m128i absolute16(__m128i v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+
+__m128i select(__m128i mask, __m128i ifSet, __m128i otherwise) {
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, otherwise));
+}
+
+template <size_t Bpp>
+void unfilterPaeth(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+    // The predictor in 16-bit lanes: a left, b above, c above-left.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i < n; i += Bpp) {
+        const __m128i b = _mm_unpacklo_epi8(loadPixel<Bpp>(prev + i), zero);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute16(bc), pb = absolute16(ac), pc = absolute16(_mm_add_epi16(bc, ac));
+        const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        // a on ties with b or c, then b on ties with c.
+        const __m128i predictor =
+            select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
+        const __m128i x = _mm_add_epi8(loadPixel<Bpp>(in + i), _mm_packus_epi16(predictor, predictor));
+        storePixel<Bpp>(out + i, x);
+        a = _mm_unpacklo_epi8(x, zero);
+        c = b;
+    }
+}
+
+template <size_t Bpp>
+void unfilterPixels(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+    switch (filter) {
+        case FilterSub: unfilterSub<Bpp>(in, out, n); break;
+        case FilterAverage: unfilterAverage<Bpp>(in, out, prev, n); break;
+        case FilterPaeth: unfilterPaeth<Bpp>(in, out, prev, n); break;
+    }
+}
+
+#endif
+
+}  // namespace
+
+bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes, uint32_t bpp) {
+    if (filter > FilterPaeth) return false;
+    if (filter == FilterNone) {
+        if (out != in) std::memmove(out, in, rowBytes);
+        return true;
+    }
+#ifdef __SSE2__
+    if (filter == FilterUp) {
+        unfilterUp(in, out, prev, rowBytes);
+        return true;
+    }
+    switch (bpp) {
+        case 3: unfilterPixels<3>(filter, in, out, prev, rowBytes); return true;
+        case 4: unfilterPixels<4>(filter, in, out, prev, rowBytes); return true;
+        case 6: unfilterPixels<6>(filter, in, out, prev, rowBytes); return true;
+        case 8: unfilterPixels<8>(filter, in, out, prev, rowBytes); return true;
+    }
+#endif
+    unfilterScalar(filter, in, out, prev, rowBytes, bpp);
+    return true;
+}
+
+void bigEndianToNative16(uint8_t* samples, size_t count) {
+    if constexpr (std::endian::native == std::endian::big) return;
+    size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 8 <= count; i += 8) {
+        __m128i* p = reinterpret_cast<__m128i*>(samples + 2 * i);
+        const __m128i v = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+#endif
+    for (; i < count; ++i) {
+        uint8_t* p = samples + 2 * i;
+        const uint8_t high = p[0];
+        p[0] = p[1];
+        p[1] = high;
+    }
+}
+
+}  // namespace imaging::png
