@@ -44,17 +44,49 @@ void unfilterScalar(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8
 
 // Sub, Average and Paeth depend on the pixel to the left, so they run one pixel at a time with its bytes
 // in SIMD lanes; Up has no such dependency and runs 16 bytes at a time.
+// One pixel into the low lanes and back. The odd sizes are put together in general registers: a
+// round trip of a partly written 8-byte word through memory would stall on store forwarding.
 template <size_t Bpp>
 __m128i loadPixel(const uint8_t* p) {
-    uint64_t v = 0;
-    std::memcpy(&v, p, Bpp);
-    return _mm_cvtsi64_si128(int64_t(v));
+    if constexpr (Bpp == 3) {
+        uint16_t low;
+        std::memcpy(&low, p, 2);
+        return _mm_cvtsi32_si128(int(low | uint32_t(p[2]) << 16));
+    } else if constexpr (Bpp == 6) {
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + 4, 2);
+        return _mm_cvtsi64_si128(int64_t(low | uint64_t(high) << 32));
+    } else if constexpr (Bpp == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(int(v));
+    } else {
+        static_assert(Bpp == 8);
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    }
 }
 
 template <size_t Bpp>
 void storePixel(uint8_t* p, __m128i v) {
-    const uint64_t x = uint64_t(_mm_cvtsi128_si64(v));
-    std::memcpy(p, &x, Bpp);
+    if constexpr (Bpp == 3) {
+        const uint32_t x = uint32_t(_mm_cvtsi128_si32(v));
+        const uint16_t low = uint16_t(x);
+        std::memcpy(p, &low, 2);
+        p[2] = uint8_t(x >> 16);
+    } else if constexpr (Bpp == 6) {
+        const uint64_t x = uint64_t(_mm_cvtsi128_si64(v));
+        const uint32_t low = uint32_t(x);
+        const uint16_t high = uint16_t(x >> 32);
+        std::memcpy(p, &low, 4);
+        std::memcpy(p + 4, &high, 2);
+    } else if constexpr (Bpp == 4) {
+        const uint32_t x = uint32_t(_mm_cvtsi128_si32(v));
+        std::memcpy(p, &x, 4);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    }
 }
 
 void unfilterUp(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "fixtures.h"
@@ -28,7 +30,112 @@ Bytes ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType) {
     return pngChunk("IHDR", data);
 }
 
+Bytes withBadCrc(Bytes chunk) {
+    chunk.back() ^= 1;
+    return chunk;
+}
+
+// Filters rows of `rowBytes` bytes the way an encoder does, row y with filter type y % 5, each row
+// behind its filter byte.
+Bytes filterRows(const Bytes& raw, size_t rowBytes, size_t bpp) {
+    Bytes out;
+    for (size_t y = 0; y * rowBytes < raw.size(); ++y) {
+        const uint8_t filter = uint8_t(y % 5);
+        out.push_back(filter);
+        for (size_t i = 0; i < rowBytes; ++i) {
+            auto at = [&](size_t row, size_t column) { return int(raw[row * rowBytes + column]); };
+            const int a = i >= bpp ? at(y, i - bpp) : 0, b = y > 0 ? at(y - 1, i) : 0;
+            const int c = i >= bpp && y > 0 ? at(y - 1, i - bpp) : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictors[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            out.push_back(uint8_t(at(y, i) - predictors[filter]));
+        }
+    }
+    return out;
+}
+
+// The image data as a zlib stream cut into IDAT chunks of at most `size` bytes.
+std::vector<Bytes> idatChunks(const Bytes& rows, size_t size) {
+    const Bytes stream = zlibDeflate(rows);
+    std::vector<Bytes> chunks;
+    for (size_t i = 0; i < stream.size(); i += size)
+        chunks.push_back(pngChunk("IDAT", Bytes(stream.begin() + i, stream.begin() + std::min(stream.size(), i + size))));
+    return chunks;
+}
+
 }  // namespace
+
+// Random pictures with every filter type, at every pixel size, over several IDAT chunks, decode to
+// their samples (16-bit ones in native order, grey below 8 bits scaled).
+TEST(PngDecoder, EveryFilterTypeAtEveryPixelSize) {
+    struct Case {
+        const char* name;
+        uint8_t depth, colorType, channels;
+    } cases[] = {
+        {"grey 4", 4, 0, 1},  {"grey 8", 8, 0, 1},        {"grey+alpha 8", 8, 4, 2},   {"RGB 8", 8, 2, 3},
+        {"RGBA 8", 8, 6, 4},  {"grey 16", 16, 0, 1},      {"grey+alpha 16", 16, 4, 2}, {"RGB 16", 16, 2, 3},
+        {"RGBA 16", 16, 6, 4},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        for (uint32_t width : {1u, 3u, 67u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", width " << width);
+            constexpr uint32_t height = 12;
+            const size_t rowBytes = (size_t(width) * c.channels * c.depth + 7) / 8;
+            Bytes raw(rowBytes * height);
+            for (uint8_t& v : raw) v = uint8_t(random());
+            const size_t bpp = std::max(1, c.channels * c.depth / 8);
+            std::vector<Bytes> chunks = {ihdr(width, height, c.depth, c.colorType)};
+            for (Bytes& idat : idatChunks(filterRows(raw, rowBytes, bpp), 50)) chunks.push_back(std::move(idat));
+            chunks.push_back(pngChunk("IEND", {}));
+            const Image image = *decodePng(pngFile(chunks));
+            ASSERT_EQ(image.channels, c.channels);
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x)
+                    for (uint32_t ch = 0; ch < c.channels; ++ch) {
+                        const uint8_t* row = raw.data() + y * rowBytes;
+                        const size_t i = size_t(x) * c.channels + ch;
+                        const uint16_t expected = c.depth == 16  ? uint16_t(row[2 * i] << 8 | row[2 * i + 1])
+                                                  : c.depth == 8 ? row[i]
+                                                                 : uint16_t(((row[i / 2] >> (i % 2 ? 0 : 4)) & 15) * 17);
+                        ASSERT_EQ(sampleAt(image, 0, x, y, ch), expected) << "at " << x << ", " << y << ", channel " << ch;
+                    }
+        }
+    }
+}
+
+// Quirks that libspng lets through keep decoding to the same picture.
+TEST(PngDecoder, TolerableQuirksDecodeLikeTheCleanFile) {
+    const Bytes rows = filterRows(Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 6, 3);
+    const Bytes stream = zlibDeflate(rows);
+    const Bytes header = ihdr(2, 2, 8, 2), end = pngChunk("IEND", {});
+    const Bytes clean = pngFile({header, pngChunk("IDAT", stream), end});
+    Bytes extraRows = rows;
+    extraRows.insert(extraRows.end(), rows.begin(), rows.end());
+    Bytes afterStream = stream;
+    afterStream.insert(afterStream.end(), {'j', 'u', 'n', 'k'});
+    std::vector<Bytes> oneByteIdats = {header};
+    for (uint8_t byte : stream) oneByteIdats.push_back(pngChunk("IDAT", Bytes{byte}));
+    oneByteIdats.push_back(end);
+    Bytes afterEnd = clean;
+    afterEnd.insert(afterEnd.end(), {1, 2, 3});
+    const std::pair<const char*, Bytes> cases[] = {
+        {"more rows in the stream than the picture has", pngFile({header, pngChunk("IDAT", zlibDeflate(extraRows)), end})},
+        {"bytes after the zlib stream", pngFile({header, pngChunk("IDAT", afterStream), end})},
+        {"empty IDAT after the stream", pngFile({header, pngChunk("IDAT", stream), pngChunk("IDAT", {}), end})},
+        {"ancillary chunk with a bad CRC after the image data",
+         pngFile({header, pngChunk("IDAT", stream), withBadCrc(pngChunk("tEXt", Bytes{'a', 0, 'b'})), end})},
+        {"one IDAT per byte", pngFile(oneByteIdats)},
+        {"bytes after IEND", afterEnd},
+    };
+    const Image expected = *decodePng(clean);
+    EXPECT_EQ(expected.frames[0].data, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const Image image = *decodePng(bytes);
+        EXPECT_EQ(image.frames[0].data, expected.frames[0].data);
+    }
+}
 
 // Every good PngSuite file, whatever its colour type, depth or interlacing, shows the pixels of its
 // reference rendering (8-bit RGBA, not interlaced).
@@ -158,9 +265,38 @@ TEST(PngDecoder, DamagedStreamsRaise) {
                                      pngChunk("IEND", {})});
     const Bytes noData = pngFile({ihdr(2, 2, 8, 0), pngChunk("IEND", {})});
     const Bytes badDepth = pngFile({ihdr(2, 2, 3, 0), pngChunk("IDAT", zlibDeflate(Bytes(6, 0))), pngChunk("IEND", {})});
+    const Bytes header = ihdr(2, 2, 8, 0), end = pngChunk("IEND", {});
+    const Bytes stream = zlibDeflate(Bytes{0, 1, 2, 0, 3, 4});
+    const Bytes head(stream.begin(), stream.begin() + 4), tail(stream.begin() + 4, stream.end());
+    const Bytes badFilter = pngFile({header, pngChunk("IDAT", zlibDeflate(Bytes{0, 1, 2, 5, 3, 4})), end});
+    const Bytes cutStream = pngFile({header, pngChunk("IDAT", Bytes(stream.begin(), stream.end() - 6)), end});
+    Bytes badAdler = stream;
+    badAdler.back() ^= 1;
+    const Bytes adler = pngFile({header, pngChunk("IDAT", badAdler), end});
+    const Bytes firstIdatCrc = pngFile({header, withBadCrc(pngChunk("IDAT", head)), pngChunk("IDAT", tail), end});
+    const Bytes lastIdatCrc = pngFile({header, pngChunk("IDAT", head), withBadCrc(pngChunk("IDAT", tail)), end});
+    const Bytes splitIdats =
+        pngFile({header, pngChunk("IDAT", head), pngChunk("tEXt", Bytes{'a', 0, 'b'}), pngChunk("IDAT", tail), end});
+    const Bytes noEnd = pngFile({header, pngChunk("IDAT", stream)});
+    const Bytes endCrc = pngFile({header, pngChunk("IDAT", stream), withBadCrc(end)});
+    const Bytes unknownCritical = pngFile({header, pngChunk("IDAT", stream), pngChunk("ABCD", Bytes{1}), end});
+    const Bytes bigClaim = pngFile({ihdr(20000, 20000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), end});
     const std::pair<const char*, const Bytes*> cases[] = {
-        {"IHDR CRC", &badCrc}, {"cut short", &truncated}, {"too little data", &shortData},
-        {"no IDAT", &noData},  {"bit depth 3", &badDepth},
+        {"IHDR CRC", &badCrc},
+        {"cut short", &truncated},
+        {"too little data", &shortData},
+        {"no IDAT", &noData},
+        {"bit depth 3", &badDepth},
+        {"filter type 5", &badFilter},
+        {"zlib stream cut short", &cutStream},
+        {"Adler-32", &adler},
+        {"first IDAT CRC", &firstIdatCrc},
+        {"last IDAT CRC", &lastIdatCrc},
+        {"IDAT chunks split by another chunk", &splitIdats},
+        {"no IEND", &noEnd},
+        {"IEND CRC", &endCrc},
+        {"unknown critical chunk after the image data", &unknownCritical},
+        {"a big picture claimed by little data", &bigClaim},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
