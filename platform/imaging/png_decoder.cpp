@@ -135,8 +135,7 @@ std::optional<std::vector<ByteView>> plainImageData(ByteView bytes) {
 using Decompressor = std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>;
 
 // Inflates the whole zlib stream at once into `out`, sized to the stored rows with their filter bytes,
-// and unfilters it in place: row y's output goes to y * rowBytes, which never reaches unread input of row
-// y or later and leaves row y - 1 intact as the row above. Then converts the rows and sizes `out` to the
+// and unfilters it in place, the rows moved to the front over the filter bytes. Then converts the rows and sizes `out` to the
 // frame. False, with `out` released, when the data is not plainly whole: libspng then decides.
 template <typename Data>
 bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, Data& out) {
@@ -177,20 +176,10 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
         return false;
     }
 
-    const std::vector<uint8_t> zeros(rowBytes);
-    const uint32_t bpp = std::max<uint32_t>(1, format.storedChannels * format.depth / 8);
-    const bool swap = format.depth == 16;
     uint8_t* data = out.data();
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* in = data + size_t(y) * (rowBytes + 1);
-        uint8_t* row = data + size_t(y) * rowBytes;
-        const uint8_t* above = y == 0 ? zeros.data() : row - rowBytes;
-        if (!unfilterRow(in[0], in + 1, row, above, rowBytes, bpp))
-            throw ImageError(ErrorCode::Damaged, "PNG: invalid scanline filter");
-        // The row above is done with as a predictor once this one is unfiltered.
-        if (swap && y > 0) bigEndianToNative16(row - rowBytes, rowBytes / 2);
-    }
-    if (swap && height > 0) bigEndianToNative16(data + size_t(height - 1) * rowBytes, rowBytes / 2);
+    if (!unfilterInPlace(data, rowBytes, height, std::max<uint32_t>(1, format.storedChannels * format.depth / 8)))
+        throw ImageError(ErrorCode::Damaged, "PNG: invalid scanline filter");
+    if (format.depth == 16) bigEndianToNative16(data, size_t(height) * rowBytes / 2);
 
     if (!format.direct()) {
         // Every conversion widens the row: from the last row to the first, each lands at or after its source.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -129,24 +130,70 @@ __m128i select(__m128i mask, __m128i ifSet, __m128i otherwise) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, otherwise));
 }
 
+// The predictor for a, b and c (left, above, above-left) in 16-bit lanes, as bytes in the low lanes.
+__m128i paethPredictor(__m128i a, __m128i b, __m128i c) {
+    const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+    const __m128i pa = absolute16(bc), pb = absolute16(ac), pc = absolute16(_mm_add_epi16(bc, ac));
+    const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+    // a on ties with b or c, then b on ties with c.
+    const __m128i predictor = select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
+    return _mm_packus_epi16(predictor, predictor);
+}
+
 template <size_t Bpp>
 void unfilterPaeth(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
-    // The predictor in 16-bit lanes: a left, b above, c above-left.
     const __m128i zero = _mm_setzero_si128();
     __m128i a = zero, c = zero;
     for (size_t i = 0; i < n; i += Bpp) {
         const __m128i b = _mm_unpacklo_epi8(loadPixel<Bpp>(prev + i), zero);
-        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
-        const __m128i pa = absolute16(bc), pb = absolute16(ac), pc = absolute16(_mm_add_epi16(bc, ac));
-        const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-        // a on ties with b or c, then b on ties with c.
-        const __m128i predictor =
-            select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
-        const __m128i x = _mm_add_epi8(loadPixel<Bpp>(in + i), _mm_packus_epi16(predictor, predictor));
+        const __m128i x = _mm_add_epi8(loadPixel<Bpp>(in + i), paethPredictor(a, b, c));
         storePixel<Bpp>(out + i, x);
         a = _mm_unpacklo_epi8(x, zero);
         c = b;
     }
+}
+
+// Two Paeth rows at once, the second one pixel behind the first: each pixel waits for its left
+// neighbour, so one row alone leaves the processor idle between pixels, and the second row fills that
+// time. The second row's above and above-left pixels come straight from the first row's results.
+template <size_t Bpp>
+void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, uint8_t* out0, uint8_t* out1, const uint8_t* prev,
+                       size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a0 = zero, c0 = zero, a1 = zero, c1 = zero;
+    auto first = [&](size_t i) {
+        const __m128i b = _mm_unpacklo_epi8(loadPixel<Bpp>(prev + i), zero);
+        const __m128i x = _mm_add_epi8(loadPixel<Bpp>(in0 + i), paethPredictor(a0, b, c0));
+        storePixel<Bpp>(out0 + i, x);
+        a0 = _mm_unpacklo_epi8(x, zero);
+        c0 = b;
+        return a0;
+    };
+    auto second = [&](size_t i, __m128i b) {
+        const __m128i x = _mm_add_epi8(loadPixel<Bpp>(in1 + i), paethPredictor(a1, b, c1));
+        storePixel<Bpp>(out1 + i, x);
+        a1 = _mm_unpacklo_epi8(x, zero);
+        c1 = b;
+    };
+    __m128i above = first(0);
+    for (size_t i = Bpp; i < n; i += Bpp) {
+        const __m128i next = first(i);
+        second(i - Bpp, above);
+        above = next;
+    }
+    second(n - Bpp, above);
+}
+
+// False when this pixel size has no pair kernel.
+bool unfilterPaethPair(uint32_t bpp, const uint8_t* in0, const uint8_t* in1, uint8_t* out0, uint8_t* out1,
+                       const uint8_t* prev, size_t n) {
+    switch (bpp) {
+        case 3: unfilterPaethPair<3>(in0, in1, out0, out1, prev, n); return true;
+        case 4: unfilterPaethPair<4>(in0, in1, out0, out1, prev, n); return true;
+        case 6: unfilterPaethPair<6>(in0, in1, out0, out1, prev, n); return true;
+        case 8: unfilterPaethPair<8>(in0, in1, out0, out1, prev, n); return true;
+    }
+    return false;
 }
 
 template <size_t Bpp>
@@ -181,6 +228,32 @@ bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t*
     }
 #endif
     unfilterScalar(filter, in, out, prev, rowBytes, bpp);
+    return true;
+}
+
+bool unfilterInPlace(uint8_t* data, size_t rowBytes, uint32_t height, uint32_t bpp) {
+    const size_t stride = rowBytes + 1;
+    const std::vector<uint8_t> zeros(rowBytes);
+    [[maybe_unused]] std::vector<uint8_t> second;
+    for (uint32_t y = 0; y < height;) {
+        const uint8_t* in = data + size_t(y) * stride;
+        uint8_t* out = data + size_t(y) * rowBytes;
+        const uint8_t* above = y == 0 ? zeros.data() : out - rowBytes;
+#ifdef __SSE2__
+        if (y + 1 < height && in[0] == FilterPaeth && in[stride] == FilterPaeth) {
+            // The second row's output would overwrite the end of the first row's input, which is still
+            // unread: it goes to a row of its own and is moved into place after both.
+            second.resize(rowBytes);
+            if (unfilterPaethPair(bpp, in + 1, in + stride + 1, out, second.data(), above, rowBytes)) {
+                std::memcpy(out + rowBytes, second.data(), rowBytes);
+                y += 2;
+                continue;
+            }
+        }
+#endif
+        if (!unfilterRow(in[0], in + 1, out, above, rowBytes, bpp)) return false;
+        ++y;
+    }
     return true;
 }
 

@@ -39,43 +39,53 @@ Row randomRow(std::mt19937& random, size_t size) {
 
 }  // namespace
 
-// Every filter at every pixel size, on random rows of several widths: into a separate row, and in place
-// as the decoder does it, with each row's output moved to the front of one buffer over the filter bytes.
-TEST(PngUnfilter, MatchesTheReferenceForEveryFilterAndPixelSize) {
+// Every filter at every pixel size, on random rows of several widths, into a separate row.
+TEST(PngUnfilter, RowsMatchTheReferenceForEveryFilterAndPixelSize) {
     std::mt19937 random(7);
     for (uint8_t filter = FilterNone; filter <= FilterPaeth; ++filter) {
         for (uint32_t bpp : {1u, 2u, 3u, 4u, 6u, 8u}) {
-            for (size_t pixels : {1u, 5u, 6u, 33u, 100u}) {
+            for (size_t pixels : {1u, 5u, 33u}) {
                 SCOPED_TRACE(testing::Message() << "filter " << int(filter) << ", bpp " << bpp << ", " << pixels << " px");
                 const size_t rowBytes = pixels * bpp;
-                constexpr size_t rows = 4;
-                std::vector<Row> filtered, expected;
                 Row above(rowBytes, 0);
-                for (size_t y = 0; y < rows; ++y) {
-                    filtered.push_back(randomRow(random, rowBytes));
-                    expected.push_back(referenceUnfilter(filter, filtered.back(), above, bpp));
-                    above = expected.back();
-                }
-
-                Row zeros(rowBytes, 0);
-                for (size_t y = 0; y < rows; ++y) {
+                for (int y = 0; y < 3; ++y) {
+                    const Row in = randomRow(random, rowBytes);
+                    const Row expected = referenceUnfilter(filter, in, above, bpp);
                     Row out(rowBytes);
-                    ASSERT_TRUE(unfilterRow(filter, filtered[y].data(), out.data(), y == 0 ? zeros.data() : expected[y - 1].data(), rowBytes, bpp));
-                    EXPECT_EQ(out, expected[y]) << "row " << y << ", separate";
+                    ASSERT_TRUE(unfilterRow(filter, in.data(), out.data(), above.data(), rowBytes, bpp));
+                    EXPECT_EQ(out, expected) << "row " << y;
+                    above = expected;
                 }
+            }
+        }
+    }
+}
 
-                Row buffer;
-                for (const Row& row : filtered) {
+// Whole pictures unfiltered in one buffer, rows moved to the front over their filter bytes: each filter
+// on every row, and mixes in which Paeth rows come alone, in pairs and in odd runs.
+TEST(PngUnfilter, PicturesInPlaceMatchTheReference) {
+    std::vector<std::vector<uint8_t>> sequences;
+    for (uint8_t filter = FilterNone; filter <= FilterPaeth; ++filter) sequences.push_back(std::vector<uint8_t>(5, filter));
+    sequences.push_back({4, 1, 4, 4, 2, 4, 4, 4, 3, 0, 4});
+    sequences.push_back({2, 4, 4, 1, 4});
+    std::mt19937 random(3);
+    for (const auto& filters : sequences) {
+        for (uint32_t bpp : {1u, 2u, 3u, 4u, 6u, 8u}) {
+            for (size_t pixels : {1u, 2u, 6u, 100u}) {
+                SCOPED_TRACE(testing::Message() << "filters from " << int(filters[0]) << ", bpp " << bpp << ", " << pixels << " px");
+                const size_t rowBytes = pixels * bpp;
+                Row buffer, expected;
+                Row above(rowBytes, 0);
+                for (uint8_t filter : filters) {
+                    const Row in = randomRow(random, rowBytes);
                     buffer.push_back(filter);
-                    buffer.insert(buffer.end(), row.begin(), row.end());
+                    buffer.insert(buffer.end(), in.begin(), in.end());
+                    above = referenceUnfilter(filter, in, above, bpp);
+                    expected.insert(expected.end(), above.begin(), above.end());
                 }
-                for (size_t y = 0; y < rows; ++y) {
-                    uint8_t* out = buffer.data() + y * rowBytes;
-                    const uint8_t* in = buffer.data() + y * (rowBytes + 1);
-                    ASSERT_TRUE(unfilterRow(in[0], in + 1, out, y == 0 ? zeros.data() : out - rowBytes, rowBytes, bpp));
-                }
-                for (size_t y = 0; y < rows; ++y)
-                    EXPECT_EQ(Row(buffer.begin() + y * rowBytes, buffer.begin() + (y + 1) * rowBytes), expected[y]) << "row " << y << ", in place";
+                ASSERT_TRUE(unfilterInPlace(buffer.data(), rowBytes, uint32_t(filters.size()), bpp));
+                buffer.resize(expected.size());
+                EXPECT_EQ(buffer, expected);
             }
         }
     }
@@ -83,7 +93,12 @@ TEST(PngUnfilter, MatchesTheReferenceForEveryFilterAndPixelSize) {
 
 TEST(PngUnfilter, UnknownFilterTypesAreRefused) {
     Row in(12, 1), out(12), prev(12, 0);
-    for (uint8_t filter : {5, 6, 128, 255}) EXPECT_FALSE(unfilterRow(filter, in.data(), out.data(), prev.data(), 12, 3)) << int(filter);
+    for (uint8_t filter : {5, 6, 128, 255}) {
+        EXPECT_FALSE(unfilterRow(filter, in.data(), out.data(), prev.data(), 12, 3)) << int(filter);
+        // After two good Paeth rows.
+        Row picture = {4, 1, 2, 3, 4, 5, 6, 4, 1, 2, 3, 4, 5, 6, filter, 1, 2, 3, 4, 5, 6};
+        EXPECT_FALSE(unfilterInPlace(picture.data(), 6, 3, 3)) << int(filter);
+    }
 }
 
 TEST(PngUnfilter, SixteenBitSamplesBecomeNative) {
