@@ -89,7 +89,8 @@ void RowFormat::convert(const uint8_t* stored, uint8_t* out) const {
                                ? sample[0] == trns.gray
                                : sample[0] == trns.red && sample[1] == trns.green && sample[2] == trns.blue;
         for (uint32_t c = 0; c < storedChannels; ++c) detail::storeSample(px + c * bytes, bytes, sample[c]);
-        detail::storeSample(px + storedChannels * bytes, bytes, keyed ? 0 : uint16_t(detail::sampleMax(depth)));
+        detail::storeSample(px + storedChannels * bytes, bytes,
+                            keyed ? 0 : uint16_t(detail::sampleMax(depth)));
     }
 }
 
@@ -135,8 +136,9 @@ std::optional<std::vector<ByteView>> plainImageData(ByteView bytes) {
 using Decompressor = std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>;
 
 // Inflates the whole zlib stream at once into `out`, sized to the stored rows with their filter bytes,
-// and unfilters it in place, the rows moved to the front over the filter bytes. Then converts the rows and sizes `out` to the
-// frame. False, with `out` released, when the data is not plainly whole: libspng then decides.
+// and unfilters it in place, the rows moved to the front over the filter bytes. Then converts the rows
+// and sizes `out` to the frame. False, with `out` released, when the data is not plainly whole: libspng
+// then decides, and gives its own error or picture.
 template <typename Data>
 bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, Data& out) {
     const std::optional<std::vector<ByteView>> parts = plainImageData(bytes);
@@ -146,7 +148,8 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
     const size_t rowBytes = format.storedRowBytes();
     const uint64_t filteredSize = uint64_t(height) * (rowBytes + 1);
     const uint64_t frameSize = uint64_t(height) * format.frameRowBytes();
-    // Deflate expands at most 1032 times: a short stream claiming a big picture never gets its memory.
+    // Deflate expands at most 1032 times: a short stream claiming a big picture is left to libspng's row
+    // by row decoding, which fails before it has touched the frame.
     if (filteredSize / 1032 > compressedSize + 64) return false;
 
     // One IDAT is inflated where it lies; several are gathered first.
@@ -164,11 +167,10 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
     out.resize(filteredSize);
     Decompressor decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!decompressor) throw std::bad_alloc();
-    size_t inflated = 0;
-    // Bytes after the end of the stream are ignored, as libspng does.
-    size_t consumed = 0;
-    const libdeflate_result rc = libdeflate_zlib_decompress_ex(decompressor.get(), stream.data(), stream.size(),
-                                                               out.data(), out.size(), &consumed, &inflated);
+    // Asking for the bytes consumed lets bytes follow the end of the stream, which libspng ignores too.
+    size_t consumed = 0, inflated = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+        decompressor.get(), stream.data(), stream.size(), out.data(), out.size(), &consumed, &inflated);
     gathered.reset();
     if (rc != LIBDEFLATE_SUCCESS || inflated != filteredSize) {
         out.clear();
@@ -177,16 +179,19 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
     }
 
     uint8_t* data = out.data();
-    if (!unfilterInPlace(data, rowBytes, height, std::max<uint32_t>(1, format.storedChannels * format.depth / 8)))
+    if (!unfilterInPlace(data, rowBytes, height,
+                         std::max<uint32_t>(1, format.storedChannels * format.depth / 8)))
         throw ImageError(ErrorCode::Damaged, "PNG: invalid scanline filter");
     if (format.depth == 16) bigEndianToNative16(data, size_t(height) * rowBytes / 2);
 
     if (!format.direct()) {
-        // Every conversion widens the row: from the last row to the first, each lands at or after its source.
+        // Every conversion widens the row: from the last row to the first, each lands at or after its
+        // source and only over rows already converted.
         out.resize(std::max(filteredSize, frameSize));
         data = out.data();
         const size_t frameRowBytes = format.frameRowBytes();
-        for (uint32_t y = height; y-- > 0;) format.convert(data + size_t(y) * rowBytes, data + size_t(y) * frameRowBytes);
+        for (uint32_t y = height; y-- > 0;)
+            format.convert(data + size_t(y) * rowBytes, data + size_t(y) * frameRowBytes);
     }
     out.resize(frameSize);
     return true;
@@ -279,7 +284,8 @@ Image decodeStill(ByteView bytes) {
             check(spng_decode_image(ctx.get(), raw.data(), raw.size(), SPNG_FMT_PNG, 0));
             for (uint32_t y = 0; y < image.height; ++y) appendRow(raw.data() + size_t(y) * stride);
         }
-        if (out.size() != image.frameBytes()) throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
+        if (out.size() != image.frameBytes())
+            throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
 
         // Reads the chunks after the image data, which also checks the last IDAT's CRC.
         check(spng_decode_chunks(ctx.get()));

@@ -21,7 +21,8 @@ uint8_t paethPredictor(int a, int b, int c) {
 
 // Byte by byte, for any pixel size. Each output byte is written only after its input byte is read, which
 // is what lets `out` trail `in` in one buffer.
-void unfilterScalar(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n, size_t bpp) {
+void unfilterScalar(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n,
+                    size_t bpp) {
     switch (filter) {
         case FilterSub:
             for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (i >= bpp ? out[i - bpp] : 0));
@@ -30,7 +31,8 @@ void unfilterScalar(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8
             for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + prev[i]);
             break;
         case FilterAverage:
-            for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + (((i >= bpp ? out[i - bpp] : 0) + prev[i]) >> 1));
+            for (size_t i = 0; i < n; ++i)
+                out[i] = uint8_t(in[i] + (((i >= bpp ? out[i - bpp] : 0) + prev[i]) >> 1));
             break;
         case FilterPaeth:
             for (size_t i = 0; i < n; ++i) {
@@ -131,12 +133,14 @@ __m128i select(__m128i mask, __m128i ifSet, __m128i otherwise) {
 }
 
 // The predictor for a, b and c (left, above, above-left) in 16-bit lanes, as bytes in the low lanes.
-__m128i paethPredictor(__m128i a, __m128i b, __m128i c) {
+// Inlined by force: a call in the middle of the pixel loop costs as much as the predictor itself.
+[[gnu::always_inline]] inline __m128i paethPredictor(__m128i a, __m128i b, __m128i c) {
     const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
     const __m128i pa = absolute16(bc), pb = absolute16(ac), pc = absolute16(_mm_add_epi16(bc, ac));
     const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
     // a on ties with b or c, then b on ties with c.
-    const __m128i predictor = select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
+    const __m128i predictor =
+        select(_mm_cmpeq_epi16(pa, smallest), a, select(_mm_cmpeq_epi16(pb, smallest), b, c));
     return _mm_packus_epi16(predictor, predictor);
 }
 
@@ -157,8 +161,8 @@ void unfilterPaeth(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t 
 // neighbour, so one row alone leaves the processor idle between pixels, and the second row fills that
 // time. The second row's above and above-left pixels come straight from the first row's results.
 template <size_t Bpp>
-void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, uint8_t* out0, uint8_t* out1, const uint8_t* prev,
-                       size_t n) {
+void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, uint8_t* out0, uint8_t* out1,
+                       const uint8_t* prev, size_t n) {
     const __m128i zero = _mm_setzero_si128();
     __m128i a0 = zero, c0 = zero, a1 = zero, c1 = zero;
     auto first = [&](size_t i) {
@@ -188,10 +192,18 @@ void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, uint8_t* out0, ui
 bool unfilterPaethPair(uint32_t bpp, const uint8_t* in0, const uint8_t* in1, uint8_t* out0, uint8_t* out1,
                        const uint8_t* prev, size_t n) {
     switch (bpp) {
-        case 3: unfilterPaethPair<3>(in0, in1, out0, out1, prev, n); return true;
-        case 4: unfilterPaethPair<4>(in0, in1, out0, out1, prev, n); return true;
-        case 6: unfilterPaethPair<6>(in0, in1, out0, out1, prev, n); return true;
-        case 8: unfilterPaethPair<8>(in0, in1, out0, out1, prev, n); return true;
+        case 3:
+            unfilterPaethPair<3>(in0, in1, out0, out1, prev, n);
+            return true;
+        case 4:
+            unfilterPaethPair<4>(in0, in1, out0, out1, prev, n);
+            return true;
+        case 6:
+            unfilterPaethPair<6>(in0, in1, out0, out1, prev, n);
+            return true;
+        case 8:
+            unfilterPaethPair<8>(in0, in1, out0, out1, prev, n);
+            return true;
     }
     return false;
 }
@@ -199,9 +211,15 @@ bool unfilterPaethPair(uint32_t bpp, const uint8_t* in0, const uint8_t* in1, uin
 template <size_t Bpp>
 void unfilterPixels(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
     switch (filter) {
-        case FilterSub: unfilterSub<Bpp>(in, out, n); break;
-        case FilterAverage: unfilterAverage<Bpp>(in, out, prev, n); break;
-        case FilterPaeth: unfilterPaeth<Bpp>(in, out, prev, n); break;
+        case FilterSub:
+            unfilterSub<Bpp>(in, out, n);
+            break;
+        case FilterAverage:
+            unfilterAverage<Bpp>(in, out, prev, n);
+            break;
+        case FilterPaeth:
+            unfilterPaeth<Bpp>(in, out, prev, n);
+            break;
     }
 }
 
@@ -209,7 +227,8 @@ void unfilterPixels(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8
 
 }  // namespace
 
-bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes, uint32_t bpp) {
+bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes,
+                 uint32_t bpp) {
     if (filter > FilterPaeth) return false;
     if (filter == FilterNone) {
         if (out != in) std::memmove(out, in, rowBytes);
@@ -221,10 +240,18 @@ bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t*
         return true;
     }
     switch (bpp) {
-        case 3: unfilterPixels<3>(filter, in, out, prev, rowBytes); return true;
-        case 4: unfilterPixels<4>(filter, in, out, prev, rowBytes); return true;
-        case 6: unfilterPixels<6>(filter, in, out, prev, rowBytes); return true;
-        case 8: unfilterPixels<8>(filter, in, out, prev, rowBytes); return true;
+        case 3:
+            unfilterPixels<3>(filter, in, out, prev, rowBytes);
+            return true;
+        case 4:
+            unfilterPixels<4>(filter, in, out, prev, rowBytes);
+            return true;
+        case 6:
+            unfilterPixels<6>(filter, in, out, prev, rowBytes);
+            return true;
+        case 8:
+            unfilterPixels<8>(filter, in, out, prev, rowBytes);
+            return true;
     }
 #endif
     unfilterScalar(filter, in, out, prev, rowBytes, bpp);

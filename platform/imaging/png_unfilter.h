@@ -12,7 +12,8 @@ enum Filter : uint8_t { FilterNone = 0, FilterSub = 1, FilterUp = 2, FilterAvera
 // depths below 8 bits. `prev` is the previous unfiltered row (all zeros for the first row) and must
 // not overlap `out`. `out` may be `in` itself or lie before it in the same buffer, so that rows can be
 // compacted towards the front while they are unfiltered. False for an unknown filter type.
-bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes, uint32_t bpp);
+bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t rowBytes,
+                 uint32_t bpp);
 
 // Unfilters a whole picture of `height` rows, each stored behind its filter byte from `data` on, and
 // moves row y to data + y * rowBytes: the picture ends up without filter bytes at the front of the same

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -59,7 +59,8 @@ std::vector<Bytes> idatChunks(const Bytes& rows, size_t size) {
     const Bytes stream = zlibDeflate(rows);
     std::vector<Bytes> chunks;
     for (size_t i = 0; i < stream.size(); i += size)
-        chunks.push_back(pngChunk("IDAT", Bytes(stream.begin() + i, stream.begin() + std::min(stream.size(), i + size))));
+        chunks.push_back(
+            pngChunk("IDAT", Bytes(stream.begin() + i, stream.begin() + std::min(stream.size(), i + size))));
     return chunks;
 }
 
@@ -72,9 +73,9 @@ TEST(PngDecoder, EveryFilterTypeAtEveryPixelSize) {
         const char* name;
         uint8_t depth, colorType, channels;
     } cases[] = {
-        {"grey 4", 4, 0, 1},  {"grey 8", 8, 0, 1},        {"grey+alpha 8", 8, 4, 2},   {"RGB 8", 8, 2, 3},
-        {"RGBA 8", 8, 6, 4},  {"grey 16", 16, 0, 1},      {"grey+alpha 16", 16, 4, 2}, {"RGB 16", 16, 2, 3},
-        {"RGBA 16", 16, 6, 4},
+        {"grey 4", 4, 0, 1},         {"grey 8", 8, 0, 1},  {"grey+alpha 8", 8, 4, 2},
+        {"RGB 8", 8, 2, 3},          {"RGBA 8", 8, 6, 4},  {"grey 16", 16, 0, 1},
+        {"grey+alpha 16", 16, 4, 2}, {"RGB 16", 16, 2, 3}, {"RGBA 16", 16, 6, 4},
     };
     std::mt19937 random(11);
     for (const Case& c : cases) {
@@ -86,7 +87,8 @@ TEST(PngDecoder, EveryFilterTypeAtEveryPixelSize) {
             for (uint8_t& v : raw) v = uint8_t(random());
             const size_t bpp = std::max(1, c.channels * c.depth / 8);
             std::vector<Bytes> chunks = {ihdr(width, height, c.depth, c.colorType)};
-            for (Bytes& idat : idatChunks(filterRows(raw, rowBytes, bpp), 50)) chunks.push_back(std::move(idat));
+            for (Bytes& idat : idatChunks(filterRows(raw, rowBytes, bpp), 50))
+                chunks.push_back(std::move(idat));
             chunks.push_back(pngChunk("IEND", {}));
             const Image image = *decodePng(pngFile(chunks));
             ASSERT_EQ(image.channels, c.channels);
@@ -95,10 +97,12 @@ TEST(PngDecoder, EveryFilterTypeAtEveryPixelSize) {
                     for (uint32_t ch = 0; ch < c.channels; ++ch) {
                         const uint8_t* row = raw.data() + y * rowBytes;
                         const size_t i = size_t(x) * c.channels + ch;
-                        const uint16_t expected = c.depth == 16  ? uint16_t(row[2 * i] << 8 | row[2 * i + 1])
-                                                  : c.depth == 8 ? row[i]
-                                                                 : uint16_t(((row[i / 2] >> (i % 2 ? 0 : 4)) & 15) * 17);
-                        ASSERT_EQ(sampleAt(image, 0, x, y, ch), expected) << "at " << x << ", " << y << ", channel " << ch;
+                        const uint16_t expected = c.depth == 16 ? uint16_t(row[2 * i] << 8 | row[2 * i + 1])
+                                                  : c.depth == 8
+                                                      ? row[i]
+                                                      : uint16_t(((row[i / 2] >> (i % 2 ? 0 : 4)) & 15) * 17);
+                        ASSERT_EQ(sampleAt(image, 0, x, y, ch), expected)
+                            << "at " << x << ", " << y << ", channel " << ch;
                     }
         }
     }
@@ -120,9 +124,11 @@ TEST(PngDecoder, TolerableQuirksDecodeLikeTheCleanFile) {
     Bytes afterEnd = clean;
     afterEnd.insert(afterEnd.end(), {1, 2, 3});
     const std::pair<const char*, Bytes> cases[] = {
-        {"more rows in the stream than the picture has", pngFile({header, pngChunk("IDAT", zlibDeflate(extraRows)), end})},
+        {"more rows in the stream than the picture has",
+         pngFile({header, pngChunk("IDAT", zlibDeflate(extraRows)), end})},
         {"bytes after the zlib stream", pngFile({header, pngChunk("IDAT", afterStream), end})},
-        {"empty IDAT after the stream", pngFile({header, pngChunk("IDAT", stream), pngChunk("IDAT", {}), end})},
+        {"empty IDAT after the stream",
+         pngFile({header, pngChunk("IDAT", stream), pngChunk("IDAT", {}), end})},
         {"ancillary chunk with a bad CRC after the image data",
          pngFile({header, pngChunk("IDAT", stream), withBadCrc(pngChunk("tEXt", Bytes{'a', 0, 'b'})), end})},
         {"one IDAT per byte", pngFile(oneByteIdats)},
@@ -273,14 +279,18 @@ TEST(PngDecoder, DamagedStreamsRaise) {
     Bytes badAdler = stream;
     badAdler.back() ^= 1;
     const Bytes adler = pngFile({header, pngChunk("IDAT", badAdler), end});
-    const Bytes firstIdatCrc = pngFile({header, withBadCrc(pngChunk("IDAT", head)), pngChunk("IDAT", tail), end});
-    const Bytes lastIdatCrc = pngFile({header, pngChunk("IDAT", head), withBadCrc(pngChunk("IDAT", tail)), end});
-    const Bytes splitIdats =
-        pngFile({header, pngChunk("IDAT", head), pngChunk("tEXt", Bytes{'a', 0, 'b'}), pngChunk("IDAT", tail), end});
+    const Bytes firstIdatCrc =
+        pngFile({header, withBadCrc(pngChunk("IDAT", head)), pngChunk("IDAT", tail), end});
+    const Bytes lastIdatCrc =
+        pngFile({header, pngChunk("IDAT", head), withBadCrc(pngChunk("IDAT", tail)), end});
+    const Bytes splitIdats = pngFile(
+        {header, pngChunk("IDAT", head), pngChunk("tEXt", Bytes{'a', 0, 'b'}), pngChunk("IDAT", tail), end});
     const Bytes noEnd = pngFile({header, pngChunk("IDAT", stream)});
     const Bytes endCrc = pngFile({header, pngChunk("IDAT", stream), withBadCrc(end)});
-    const Bytes unknownCritical = pngFile({header, pngChunk("IDAT", stream), pngChunk("ABCD", Bytes{1}), end});
-    const Bytes bigClaim = pngFile({ihdr(20000, 20000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), end});
+    const Bytes unknownCritical =
+        pngFile({header, pngChunk("IDAT", stream), pngChunk("ABCD", Bytes{1}), end});
+    const Bytes bigClaim =
+        pngFile({ihdr(20000, 20000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), end});
     const std::pair<const char*, const Bytes*> cases[] = {
         {"IHDR CRC", &badCrc},
         {"cut short", &truncated},

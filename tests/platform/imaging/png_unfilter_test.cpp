@@ -45,7 +45,8 @@ TEST(PngUnfilter, RowsMatchTheReferenceForEveryFilterAndPixelSize) {
     for (uint8_t filter = FilterNone; filter <= FilterPaeth; ++filter) {
         for (uint32_t bpp : {1u, 2u, 3u, 4u, 6u, 8u}) {
             for (size_t pixels : {1u, 5u, 33u}) {
-                SCOPED_TRACE(testing::Message() << "filter " << int(filter) << ", bpp " << bpp << ", " << pixels << " px");
+                SCOPED_TRACE(testing::Message()
+                             << "filter " << int(filter) << ", bpp " << bpp << ", " << pixels << " px");
                 const size_t rowBytes = pixels * bpp;
                 Row above(rowBytes, 0);
                 for (int y = 0; y < 3; ++y) {
@@ -65,14 +66,16 @@ TEST(PngUnfilter, RowsMatchTheReferenceForEveryFilterAndPixelSize) {
 // on every row, and mixes in which Paeth rows come alone, in pairs and in odd runs.
 TEST(PngUnfilter, PicturesInPlaceMatchTheReference) {
     std::vector<std::vector<uint8_t>> sequences;
-    for (uint8_t filter = FilterNone; filter <= FilterPaeth; ++filter) sequences.push_back(std::vector<uint8_t>(5, filter));
+    for (uint8_t filter = FilterNone; filter <= FilterPaeth; ++filter)
+        sequences.push_back(std::vector<uint8_t>(5, filter));
     sequences.push_back({4, 1, 4, 4, 2, 4, 4, 4, 3, 0, 4});
     sequences.push_back({2, 4, 4, 1, 4});
     std::mt19937 random(3);
     for (const auto& filters : sequences) {
         for (uint32_t bpp : {1u, 2u, 3u, 4u, 6u, 8u}) {
             for (size_t pixels : {1u, 2u, 6u, 100u}) {
-                SCOPED_TRACE(testing::Message() << "filters from " << int(filters[0]) << ", bpp " << bpp << ", " << pixels << " px");
+                SCOPED_TRACE(testing::Message() << "filters from " << int(filters[0]) << ", bpp " << bpp
+                                                << ", " << pixels << " px");
                 const size_t rowBytes = pixels * bpp;
                 Row buffer, expected;
                 Row above(rowBytes, 0);
