@@ -47,6 +47,7 @@ void unfilterScalar(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8
 
 // Sub, Average and Paeth depend on the pixel to the left, so they run one pixel at a time with its bytes
 // in SIMD lanes; Up has no such dependency and runs 16 bytes at a time.
+
 // One pixel into the low lanes and back. The odd sizes are put together in general registers: a
 // round trip of a partly written 8-byte word through memory would stall on store forwarding.
 template <size_t Bpp>

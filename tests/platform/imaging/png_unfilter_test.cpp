@@ -31,9 +31,10 @@ Row referenceUnfilter(uint8_t filter, const Row& in, const Row& prev, size_t bpp
     return out;
 }
 
+// Bytes of the whole range mixed with small ones, which make the Paeth distances tie often.
 Row randomRow(std::mt19937& random, size_t size) {
     Row row(size);
-    for (uint8_t& v : row) v = uint8_t(random());
+    for (uint8_t& v : row) v = random() % 2 ? uint8_t(random()) : uint8_t(random() % 4);
     return row;
 }
 
