@@ -1,7 +1,7 @@
 #include "imaging/image.h"
 
+#include "imaging/codecs.h"
 #include "imaging/limits.h"
-#include "imaging/memory_hints.h"
 
 namespace imaging {
 
@@ -19,9 +19,7 @@ Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDe
     image.bitDepth = bitDepth;
     image.frames.resize(frameCount);
     for (Frame& frame : image.frames) {
-        // The hint before the fill: the fill is the first touch of every page.
-        frame.data.reserve(image.frameBytes());
-        detail::adviseHugePages(frame.data.data(), frame.data.capacity());
+        frame.data = reservedBytes(image.frameBytes());
         frame.data.assign(image.frameBytes(), 0);
     }
     return image;

@@ -3,6 +3,7 @@
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
+#include "imaging/jpeg_coefficients.h"
 #include "imaging/jpeg_error.h"
 #include "imaging/limits.h"
 
@@ -14,7 +15,7 @@ namespace {
 // picture; real encoders write about ten. Past this cap the stream is refused as hostile.
 constexpr int maxScans = 1000;
 // libjpeg's own working memory (the whole-picture coefficient buffer of a progressive or multi-scan
-// stream). Past it libjpeg asks for a backing store, which this build lacks, and fails cleanly.
+// stream). Past it the stream is refused.
 constexpr long maxWorkingMemory = 2l << 30;
 
 struct Decoder {
@@ -77,6 +78,7 @@ bool decode(Decoder* d, ByteView bytes) {
 
     jpeg_create_decompress(cinfo);
     cinfo->mem->max_memory_to_use = maxWorkingMemory;
+    useHugePageCoefficientArrays(cinfo);
     d->progress.progress_monitor = countScans;
     cinfo->progress = &d->progress;
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));

@@ -1,5 +1,7 @@
 #include "imaging/memory_hints.h"
 
+#include "imaging/codecs.h"
+
 #include <cstdint>
 
 #if defined(__linux__)
@@ -20,3 +22,14 @@ void adviseHugePages(void* data, size_t size) {
 }
 
 }  // namespace imaging::detail
+
+namespace imaging {
+
+Bytes reservedBytes(size_t capacity) {
+    Bytes bytes;
+    bytes.reserve(capacity);
+    detail::adviseHugePages(bytes.data(), bytes.capacity());
+    return bytes;
+}
+
+}  // namespace imaging
