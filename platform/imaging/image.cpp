@@ -10,7 +10,9 @@ uint64_t Image::frameBytes() const {
     return uint64_t(width) * height * samples * (hasPalette() ? 1 : bitDepth / 8);
 }
 
-Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth, uint32_t frameCount) {
+namespace {
+
+Image reserveFrames(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth, uint32_t frameCount) {
     checkBudget(width, height, channels, bitDepth / 8, frameCount);
     Image image;
     image.width = width;
@@ -18,11 +20,20 @@ Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDe
     image.channels = channels;
     image.bitDepth = bitDepth;
     image.frames.resize(frameCount);
-    for (Frame& frame : image.frames) {
-        frame.data = reservedBytes(image.frameBytes());
-        frame.data.assign(image.frameBytes(), 0);
-    }
+    for (Frame& frame : image.frames) frame.data = reservedBytes(image.frameBytes());
     return image;
+}
+
+}  // namespace
+
+Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth, uint32_t frameCount) {
+    Image image = reserveFrames(width, height, channels, bitDepth, frameCount);
+    for (Frame& frame : image.frames) frame.data.assign(image.frameBytes(), 0);
+    return image;
+}
+
+Image reserveImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth) {
+    return reserveFrames(width, height, channels, bitDepth, 1);
 }
 
 }  // namespace imaging

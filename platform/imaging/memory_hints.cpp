@@ -1,21 +1,31 @@
 #include "imaging/memory_hints.h"
 
-#include "imaging/codecs.h"
-
 #include <cstdint>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
+#include "imaging/codecs.h"
+
 namespace imaging::detail {
 
 void adviseHugePages(void* data, size_t size) {
 #if defined(MADV_HUGEPAGE)
-    constexpr uintptr_t hugePage = 2u << 20;
+    constexpr uintptr_t hugePage = releaseGranule;
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(hugePage - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data, (void)size;
+#endif
+}
+
+void releasePages(void* data, size_t size) {
+#if defined(MADV_DONTNEED)
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + releaseGranule - 1) & ~(releaseGranule - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(releaseGranule - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 #else
     (void)data, (void)size;
 #endif
