@@ -10,12 +10,23 @@
 
 namespace imaging::detail {
 
+#if defined(__linux__)
+namespace {
+
+// Gives `advice` for the whole granules inside [data, data + size): huge-page advice only takes
+// whole huge pages, and memory given back must not take neighbours' bytes with it.
+void adviseGranules(void* data, size_t size, int advice) {
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + releaseGranule - 1) & ~(releaseGranule - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(releaseGranule - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+#endif
+
 void adviseHugePages(void* data, size_t size) {
 #if defined(MADV_HUGEPAGE)
-    constexpr uintptr_t hugePage = releaseGranule;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(hugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    adviseGranules(data, size, MADV_HUGEPAGE);
 #else
     (void)data, (void)size;
 #endif
@@ -23,9 +34,7 @@ void adviseHugePages(void* data, size_t size) {
 
 void releasePages(void* data, size_t size) {
 #if defined(MADV_DONTNEED)
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + releaseGranule - 1) & ~(releaseGranule - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(releaseGranule - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    adviseGranules(data, size, MADV_DONTNEED);
 #else
     (void)data, (void)size;
 #endif
