@@ -58,7 +58,9 @@ std::optional<Bytes> convert(const ImageWorkerRow& row, Bytes source) {
     Bytes encoded = encode(row.encoder, picture);
     picture = Image();
     if (row.result == WorkerResult::AsEncoded) return encoded;
-    return Bytes(encoded.begin(), encoded.end());
+    Bytes copy = imaging::reservedBytes(encoded.size());
+    copy.assign(encoded.begin(), encoded.end());
+    return copy;
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ namespace imaging {
 using Bytes = std::vector<uint8_t>;
 using ByteView = std::span<const uint8_t>;
 
+// An empty buffer with room for `capacity` bytes. Large buffers are backed by huge pages where the
+// system offers them: under virtualisation the first touch of each small page of fresh memory is a
+// large share of a big conversion, and each buffer here is written once from start to end.
+Bytes reservedBytes(size_t capacity);
+
 enum class Format { Png, Jpeg, Gif, WebP, Tiff, Bmp, Ico };
 
 // The format the bytes start like, or nothing.

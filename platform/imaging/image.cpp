@@ -1,7 +1,7 @@
 #include "imaging/image.h"
 
+#include "imaging/codecs.h"
 #include "imaging/limits.h"
-#include "imaging/memory_hints.h"
 
 namespace imaging {
 
@@ -10,7 +10,9 @@ uint64_t Image::frameBytes() const {
     return uint64_t(width) * height * samples * (hasPalette() ? 1 : bitDepth / 8);
 }
 
-Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth, uint32_t frameCount) {
+namespace {
+
+Image reserveFrames(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth, uint32_t frameCount) {
     checkBudget(width, height, channels, bitDepth / 8, frameCount);
     Image image;
     image.width = width;
@@ -18,13 +20,20 @@ Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDe
     image.channels = channels;
     image.bitDepth = bitDepth;
     image.frames.resize(frameCount);
-    for (Frame& frame : image.frames) {
-        // The hint before the fill: the fill is the first touch of every page.
-        frame.data.reserve(image.frameBytes());
-        detail::adviseHugePages(frame.data.data(), frame.data.capacity());
-        frame.data.assign(image.frameBytes(), 0);
-    }
+    for (Frame& frame : image.frames) frame.data = reservedBytes(image.frameBytes());
     return image;
+}
+
+}  // namespace
+
+Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth, uint32_t frameCount) {
+    Image image = reserveFrames(width, height, channels, bitDepth, frameCount);
+    for (Frame& frame : image.frames) frame.data.assign(image.frameBytes(), 0);
+    return image;
+}
+
+Image reserveImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth) {
+    return reserveFrames(width, height, channels, bitDepth, 1);
 }
 
 }  // namespace imaging

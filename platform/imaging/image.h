@@ -41,4 +41,9 @@ struct Image {
 Image makeImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth = 8,
                 uint32_t frameCount = 1);
 
+// Makes a picture with one empty frame that has room for all its pixels, after checking its size
+// against the decode budget, for a decoder that appends the rows as they come: memory is touched only
+// as data arrives.
+Image reserveImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth = 8);
+
 }  // namespace imaging

@@ -3,6 +3,7 @@
 
 #include "imaging/codecs.h"
 #include "imaging/exif.h"
+#include "imaging/jpeg_coefficients.h"
 #include "imaging/jpeg_error.h"
 #include "imaging/limits.h"
 
@@ -14,7 +15,7 @@ namespace {
 // picture; real encoders write about ten. Past this cap the stream is refused as hostile.
 constexpr int maxScans = 1000;
 // libjpeg's own working memory (the whole-picture coefficient buffer of a progressive or multi-scan
-// stream). Past it libjpeg asks for a backing store, which this build lacks, and fails cleanly.
+// stream). Past it the stream is refused.
 constexpr long maxWorkingMemory = 2l << 30;
 
 struct Decoder {
@@ -77,6 +78,7 @@ bool decode(Decoder* d, ByteView bytes) {
 
     jpeg_create_decompress(cinfo);
     cinfo->mem->max_memory_to_use = maxWorkingMemory;
+    useHugePageCoefficientArrays(cinfo);
     d->progress.progress_monitor = countScans;
     cinfo->progress = &d->progress;
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -98,11 +100,13 @@ bool decode(Decoder* d, ByteView bytes) {
     // This checks the tables (and reads every scan of a progressive stream) before the picture is
     // allocated; libjpeg's own whole-picture buffers are untouched memory until data lands there.
     jpeg_start_decompress(cinfo);
-    d->image = makeImage(cinfo->output_width, cinfo->output_height, channels);
+    d->image = reserveImage(cinfo->output_width, cinfo->output_height, channels);
     d->image.orientation = orientationOf(cinfo);
     const JDIMENSION width = cinfo->output_width;
     const size_t stride = size_t(width) * channels;
-    uint8_t* pixels = d->image.frames[0].data.data();
+    // The frame grows by the rows about to be read (within its reserved room, so it never moves):
+    // the picture's memory is touched only as rows arrive, while the coefficients are given back.
+    Bytes& pixels = d->image.frames[0].data;
     if (cmyk) {
         JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                       width * 4, 1);
@@ -110,14 +114,16 @@ bool decode(Decoder* d, ByteView bytes) {
         while (cinfo->output_scanline < cinfo->output_height) {
             const JDIMENSION y = cinfo->output_scanline;
             jpeg_read_scanlines(cinfo, row, 1);
-            cmykToRgb(row[0], pixels + y * stride, width, inverted);
+            pixels.resize((y + 1) * stride);
+            cmykToRgb(row[0], pixels.data() + y * stride, width, inverted);
         }
     } else {
         JSAMPROW rows[16];
         while (cinfo->output_scanline < cinfo->output_height) {
             const JDIMENSION y = cinfo->output_scanline;
             const JDIMENSION count = std::min<JDIMENSION>(16, cinfo->output_height - y);
-            for (JDIMENSION i = 0; i < count; ++i) rows[i] = pixels + (y + i) * stride;
+            pixels.resize((y + count) * stride);
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = pixels.data() + (y + i) * stride;
             jpeg_read_scanlines(cinfo, rows, count);
         }
     }

@@ -9,7 +9,6 @@
 #include "imaging/exif.h"
 #include "imaging/jpeg_error.h"
 #include "imaging/limits.h"
-#include "imaging/memory_hints.h"
 
 // Large pictures are encoded in parallel: the picture is cut into horizontal stripes of whole MCU
 // rows, each stripe is encoded on its own (libjpeg resets the DC predictors at a restart marker, just
@@ -278,9 +277,7 @@ Bytes encodeParallel(const Source& source, const JpegOptions& options, const Byt
     }
     const ByteView first = encoders[0].out.view();
     const Layout& head = layouts[0];
-    Bytes out;
-    out.reserve(head.data + 6 + total);
-    detail::adviseHugePages(out.data(), out.capacity());
+    Bytes out = reservedBytes(head.data + 6 + total);
     out.insert(out.end(), first.begin(), first.begin() + head.sos);
     out[head.sof + 5] = uint8_t(image.height >> 8);
     out[head.sof + 6] = uint8_t(image.height);

@@ -9,4 +9,11 @@ namespace imaging::detail {
 // is touched exactly once; huge pages cut that cost severalfold. A hint only: failures are ignored.
 void adviseHugePages(void* data, size_t size);
 
+// Memory is given back in steps of this many bytes (a huge page).
+inline constexpr size_t releaseGranule = 2u << 20;
+
+// Gives the whole granules inside [data, data + size) back to the system; they read as zero if touched
+// again.
+void releasePages(void* data, size_t size);
+
 }  // namespace imaging::detail

@@ -9,7 +9,6 @@
 #include "imaging/deflate_stripes.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
-#include "imaging/memory_hints.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/png_chunks.h"
 
@@ -132,10 +131,9 @@ Bytes encodePng(const Image& image) {
         !checkedMul(rowBytes + 1, image.height, total) || !checkedMul(total, image.frames.size(), total))
         throw ImageError(ErrorCode::Invalid, "PNG: picture too large to write");
 
-    Bytes out(png::signature.begin(), png::signature.end());
     // Room for the worst case, reserved but not touched: the compressed data never needs to move.
-    out.reserve(size_t(total + total / 64 + 4096));
-    detail::adviseHugePages(out.data(), out.capacity());
+    Bytes out = reservedBytes(size_t(total + total / 64 + 4096));
+    out.assign(png::signature.begin(), png::signature.end());
 
     Bytes ihdr;
     png::appendBe32(ihdr, image.width);

@@ -10,7 +10,6 @@
 #include "imaging/codecs.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
-#include "imaging/memory_hints.h"
 
 // TIFF through libtiff, over memory: reads and writes go through client callbacks on a byte array,
 // and libtiff's messages are caught per file instead of printed.
@@ -289,8 +288,7 @@ bool appendStoredStrips(TIFF* tif, const Layout& l, ByteView input, std::vector<
     if (TIFFNumberOfStrips(tif) < strips) return false;
     for (uint64_t i = 0; i < strips; ++i)
         if (!fits(offsets[i], std::min(rows, l.height - i * rows) * stride, input.size())) return false;
-    out.reserve(stride * l.height);
-    detail::adviseHugePages(out.data(), out.capacity());
+    out = reservedBytes(stride * l.height);
     for (uint64_t i = 0; i < strips; ++i) {
         const uint8_t* strip = input.data() + offsets[i];
         out.insert(out.end(), strip, strip + std::min(rows, l.height - i * rows) * stride);
@@ -399,9 +397,7 @@ Bytes encodeTiff(const Image& image) {
     const uint16_t bits = image.hasPalette() ? 8 : image.bitDepth;
     const uint64_t size = uint64_t(image.width) * image.height * image.channels * (bits / 8);
 
-    Bytes out;
-    out.reserve(size + 4096);
-    detail::adviseHugePages(out.data(), out.capacity());
+    Bytes out = reservedBytes(size + 4096);
     Memory memory;
     memory.output = &out;
     TiffHandle tif = open(memory, size > classicTiffLimit ? "w8" : "w");

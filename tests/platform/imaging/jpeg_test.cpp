@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ struct LibjpegFile {
     int components;
     const jpeg_scan_info* script = nullptr;
     int scans = 0;
+    bool progressive = false;  // libjpeg's standard progression (spectral selection and refinement)
 };
 
 // Writes a JPEG with plain libjpeg, for layouts our encoder never produces.
@@ -78,6 +80,7 @@ Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height,
         cinfo.scan_info = file.script;
         cinfo.num_scans = file.scans;
     }
+    if (file.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     for (uint32_t y = 0; y < height; ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(y) * width * file.components);
@@ -282,6 +285,30 @@ TEST(JpegDecode, RaisesDamagedForTruncatedData) {
             ADD_FAILURE() << "decoded " << keep << " of " << file.size() << " bytes";
         } catch (const ImageError& e) {
             EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
+        }
+    }
+}
+
+// A progressive stream carries the same coefficients as a baseline one in several passes over the
+// whole picture, kept in memory between scans: both must decode to the same pixels, also for a tall
+// picture whose coefficients are given back while its rows are made, and a progressive stream cut
+// anywhere is damaged.
+TEST(JpegDecode, ProgressiveStreamsDecodeLikeBaselineAndFailWhenCut) {
+    for (auto [width, height] : {std::pair{77u, 45u}, std::pair{640u, 4800u}}) {
+        const Image picture = pattern(width, height, 3);
+        const Bytes baseline = writeWithLibjpeg({JCS_RGB, JCS_YCbCr, 3}, width, height, picture.frames[0].data);
+        LibjpegFile layout{JCS_RGB, JCS_YCbCr, 3};
+        layout.progressive = true;
+        const Bytes progressive = writeWithLibjpeg(layout, width, height, picture.frames[0].data);
+        ASSERT_GT(countMarkers(progressive, 0xda, 0xda), 5);
+        EXPECT_EQ(decodeJpeg(progressive).frames[0].data, decodeJpeg(baseline).frames[0].data) << width << "x" << height;
+        for (size_t keep : {progressive.size() / 4, progressive.size() / 2, progressive.size() - 20}) {
+            try {
+                decodeJpeg(ByteView(progressive.data(), keep));
+                ADD_FAILURE() << "decoded " << keep << " of " << progressive.size() << " bytes";
+            } catch (const ImageError& e) {
+                EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
+            }
         }
     }
 }
