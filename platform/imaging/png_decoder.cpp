@@ -153,14 +153,12 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
     if (filteredSize / 1032 > compressedSize + 64) return false;
 
     // One IDAT is inflated where it lies; several are gathered first.
-    std::unique_ptr<uint8_t[]> gathered;
+    Bytes gathered;
     ByteView stream = parts->front();
     if (parts->size() > 1) {
-        gathered.reset(new uint8_t[compressedSize]);
-        detail::adviseHugePages(gathered.get(), compressedSize);
-        uint8_t* end = gathered.get();
-        for (ByteView part : *parts) end = std::copy(part.begin(), part.end(), end);
-        stream = ByteView(gathered.get(), compressedSize);
+        gathered = reservedBytes(compressedSize);
+        for (ByteView part : *parts) gathered.insert(gathered.end(), part.begin(), part.end());
+        stream = gathered;
     }
     out.reserve(std::max(filteredSize, frameSize));
     detail::adviseHugePages(out.data(), out.capacity());
@@ -171,7 +169,7 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
     size_t consumed = 0, inflated = 0;
     const libdeflate_result rc = libdeflate_zlib_decompress_ex(
         decompressor.get(), stream.data(), stream.size(), out.data(), out.size(), &consumed, &inflated);
-    gathered.reset();
+    gathered = Bytes();
     if (rc != LIBDEFLATE_SUCCESS || inflated != filteredSize) {
         out.clear();
         out.shrink_to_fit();
