@@ -135,7 +135,8 @@ TEST(PngDecoder, TolerableQuirksDecodeLikeTheCleanFile) {
         {"bytes after IEND", afterEnd},
     };
     const Image expected = *decodePng(clean);
-    EXPECT_EQ(expected.frames[0].data, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    const auto& pixels = expected.frames[0].data;
+    EXPECT_EQ(Bytes(pixels.begin(), pixels.end()), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const Image image = *decodePng(bytes);
