@@ -4,12 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "image_converters/image_workers.h"
 #include "imaging/error.h"
 
@@ -29,10 +28,6 @@ const char* const workerNames[] = {
     "convertIcoToPng",  "convertIcoToJpg", "convertPngToIco",  "convertGifToIco",
 };
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 class CorpusThroughWorkers : public testing::TestWithParam<const char*> {};
 
@@ -42,7 +37,7 @@ TEST_P(CorpusThroughWorkers, EveryRunEndsInAReadableFileNothingOrAnError) {
     int written = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        const Bytes bytes = readFile(entry.path());
+        const Bytes bytes = imaging::test::readFile(entry.path());
         for (const char* name : workerNames) {
             const std::string where = entry.path().string() + " in " + name;
             const auto start = std::chrono::steady_clock::now();
@@ -66,13 +61,7 @@ TEST_P(CorpusThroughWorkers, EveryRunEndsInAReadableFileNothingOrAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, CorpusThroughWorkers,
-                         testing::Values("png/pngsuite", "png/apng", "bmp", "gif", "ico", "tiff/libtiff",
-                                         "tiff/pillow", "webp"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '/') c = '_';
-                             return name;
-                         });
+                         testing::ValuesIn(imaging::test::survivalCorpusFolders),
+                         imaging::test::corpusFolderTestName);
 
 }  // namespace

@@ -173,26 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                    2, 1, 3, true, {white, black}}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
-struct RefusedCase {
-    const char* name;
-    Bytes bytes;
-    std::optional<ErrorCode> error;  // nothing: "not a BMP"
-};
+using imaging::test::RefusedCase;
 
 class BmpRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BmpRefused, EndsInNothingOrTheRightError) {
-    const RefusedCase& c = GetParam();
-    if (!c.error) {
-        EXPECT_FALSE(imaging::decodeBmp(c.bytes));
-        return;
-    }
-    try {
-        imaging::decodeBmp(c.bytes);
-        FAIL() << "no error";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), *c.error) << e.what();
-    }
+    imaging::test::expectRefused(&imaging::decodeBmp, GetParam());
 }
 
 Bytes truncated(Bytes b, size_t drop) {

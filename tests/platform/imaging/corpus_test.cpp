@@ -5,14 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
@@ -51,10 +50,6 @@ uint64_t peakMemory() {
     return uint64_t(usage.ru_maxrss) * 1024;
 }
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // A picture a decoder hands out must be whole: encoders and transforms index it without checks.
 void expectWhole(const Image& picture, const std::string& where) {
@@ -80,7 +75,7 @@ TEST_P(Corpus, EveryFileEndsInAPictureNothingOrAnError) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         ++files;
-        const Bytes bytes = readFile(entry.path());
+        const Bytes bytes = imaging::test::readFile(entry.path());
         for (const Decoder& decoder : decoders) {
             const std::string where = entry.path().string() + " in " + decoder.name;
             const auto start = std::chrono::steady_clock::now();
@@ -107,13 +102,7 @@ TEST_P(Corpus, EveryFileEndsInAPictureNothingOrAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, Corpus,
-                         testing::Values("png/pngsuite", "png/apng", "bmp", "gif", "ico", "tiff/libtiff",
-                                         "tiff/pillow", "webp"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '/') c = '_';
-                             return name;
-                         });
+                         testing::ValuesIn(imaging::test::survivalCorpusFolders),
+                         imaging::test::corpusFolderTestName);
 
 }  // namespace

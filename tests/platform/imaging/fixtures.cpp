@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 namespace imaging::test {
@@ -89,6 +90,23 @@ std::vector<uint8_t> toRgba8(const Image& image, uint32_t frame) {
             out.insert(out.end(), px, px + 4);
         }
     return out;
+}
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void expectRefused(std::optional<Image> (*decode)(ByteView), const RefusedCase& c) {
+    if (!c.error) {
+        EXPECT_FALSE(decode(c.bytes));
+        return;
+    }
+    try {
+        decode(c.bytes);
+        ADD_FAILURE() << "no error";
+    } catch (const ImageError& e) {
+        EXPECT_EQ(e.code(), *c.error) << e.what();
+    }
 }
 
 std::vector<PngChunk> readPngChunks(ByteView png) {
@@ -186,6 +204,12 @@ std::vector<std::filesystem::path> corpusFiles(const std::string& relativeFolder
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string corpusFolderTestName(const testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
 }  // namespace imaging::test

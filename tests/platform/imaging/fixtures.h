@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "imaging/codecs.h"
+#include "imaging/error.h"
 #include "imaging/image.h"
 
 // Helpers shared by the imaging tests: pictures made in the test, PNG chunk access, zlib, corpus files.
@@ -26,6 +31,16 @@ void setSample(Image& image, uint32_t frame, uint32_t x, uint32_t y, uint32_t ch
 // The frame as 8-bit RGBA, expanded independently of the library's own conversions: palette entries
 // looked up, grey copied to R, G and B, missing alpha opaque, 16-bit samples reduced by rounding.
 std::vector<uint8_t> toRgba8(const Image& image, uint32_t frame = 0);
+
+// A file a decoder must refuse: nothing when `error` is empty (not its format), else that error.
+struct RefusedCase {
+    const char* name;
+    Bytes bytes;
+    std::optional<ErrorCode> error;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os);
+// Expects `decode` to refuse the case's bytes as the case says.
+void expectRefused(std::optional<Image> (*decode)(ByteView), const RefusedCase& c);
 
 // One chunk of a PNG file.
 struct PngChunk {
@@ -52,5 +67,11 @@ Bytes readFile(const std::filesystem::path& path);
 // A path inside the shared corpora; every file below a corpus folder, sorted.
 std::filesystem::path corpusPath(const std::string& relative);
 std::vector<std::filesystem::path> corpusFiles(const std::string& relativeFolder);
+
+// The corpus folders whose every file each decoder and each worker must survive.
+inline constexpr const char* survivalCorpusFolders[] = {"png/pngsuite", "png/apng", "bmp",          "gif",
+                                                       "ico",          "tiff/libtiff", "tiff/pillow", "webp"};
+// The name of a test over one corpus folder: "png/apng" becomes "png_apng".
+std::string corpusFolderTestName(const testing::TestParamInfo<const char*>& info);
 
 }  // namespace imaging::test

@@ -223,27 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"no_trailer", GifBuilder(1, 1, four).frame(0, 0, 1, 1, {3}).unfinished(), 1, 1, {{B}}, 4}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
-struct RefusedCase {
-    const char* name;
-    Bytes gif;
-    std::optional<ErrorCode> error;  // nothing: "not a GIF"
-};
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+using imaging::test::RefusedCase;
 
 class GifRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(GifRefused, EndsInNothingOrTheRightError) {
-    const RefusedCase& c = GetParam();
-    if (!c.error) {
-        EXPECT_FALSE(imaging::decodeGif(c.gif));
-        return;
-    }
-    try {
-        imaging::decodeGif(c.gif);
-        FAIL() << "no error";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), *c.error) << e.what();
-    }
+    imaging::test::expectRefused(&imaging::decodeGif, GetParam());
 }
 
 Bytes manyFrames(size_t count) {

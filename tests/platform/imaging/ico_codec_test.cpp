@@ -130,27 +130,12 @@ TEST(IcoDecode, ReadsPngEntries) {
     EXPECT_EQ(pixels(*image), pixels(source));
 }
 
-struct RefusedCase {
-    const char* name;
-    Bytes ico;
-    std::optional<ErrorCode> error;  // nothing: not an icon
-};
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+using imaging::test::RefusedCase;
 
 class IcoRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(IcoRefused, EndsInNothingOrTheRightError) {
-    const RefusedCase& c = GetParam();
-    if (!c.error) {
-        EXPECT_FALSE(imaging::decodeIco(c.ico));
-        return;
-    }
-    try {
-        imaging::decodeIco(c.ico);
-        FAIL() << "no error";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), *c.error) << e.what();
-    }
+    imaging::test::expectRefused(&imaging::decodeIco, GetParam());
 }
 
 const Bytes oneByOne = dibEntry(1, 1, 24, {}, {0, 255, 0, 0}, {0, 0, 0, 0});
