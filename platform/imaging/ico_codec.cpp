@@ -77,13 +77,20 @@ std::optional<Image> decodeIco(ByteView bytes) {
         width = std::max(width, entry.width);
         height = std::max(height, entry.height);
     }
-    Image image = makeImage(width, height, 4, 8, count);
-
-    std::vector<uint8_t> row(size_t(width) * 4);
+    // Each canvas (transparent, zeroed) is made once its image has decoded: a damaged entry fails
+    // before the canvases of the whole file are allocated.
+    checkBudget(width, height, 4, 1, count);
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.frames.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const Image picture = decodeEntry(entries[i]);
         if (picture.width != entries[i].width || picture.height != entries[i].height) damaged("image size changed");
-        uint8_t* frame = image.frames[i].data.data();
+        Bytes& canvas = image.frames[i].data;
+        canvas = reservedBytes(image.frameBytes());
+        canvas.resize(image.frameBytes());
+        uint8_t* frame = canvas.data();
         for (uint32_t y = 0; y < picture.height; ++y)
             pixels::rowToRgba8(picture, picture.frames.front(), y, frame + uint64_t(y) * width * 4);
     }

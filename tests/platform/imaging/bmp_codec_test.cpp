@@ -222,6 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCode::TooLarge}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// A few bytes that claim a picture inside the budget (15000 x 15000 at 24 bits: 675 MB) are refused
+// before anything of that size is touched.
+TEST(BmpRefused, ABigClaimWithoutItsRowsTouchesNoPictureSizedMemory) {
+    const Bytes bmp = makeBmp({.width = 15000, .height = 15000, .pixels = Bytes(64, 0x7F)});
+    const uint64_t before = imaging::test::peakResidentBytes();
+    EXPECT_THROW(imaging::decodeBmp(bmp), ImageError);
+    EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
+}
+
 // Pictures of every kind the encoder takes, filled with a pattern that varies every sample.
 Image pattern(uint8_t channels, uint8_t bitDepth, bool palette) {
     Image image;

@@ -1,8 +1,6 @@
 // Every file of the public corpora, good or hostile, through every decoder: each call ends in a
 // picture, nothing, or an ImageError; never a crash, a hang, another exception or runaway memory.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -43,12 +41,6 @@ const Decoder decoders[] = {
     {"decodeTiff", imaging::decodeTiff},
     {"decodeWebP", imaging::decodeWebP},
 };
-
-uint64_t peakMemory() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return uint64_t(usage.ru_maxrss) * 1024;
-}
 
 
 // A picture a decoder hands out must be whole: encoders and transforms index it without checks.
@@ -93,7 +85,7 @@ TEST_P(Corpus, EveryFileEndsInAPictureNothingOrAnError) {
                 ADD_FAILURE() << where << " raised something other than ImageError: " << other.what();
             }
             EXPECT_LT(std::chrono::steady_clock::now() - start, timePerFile) << where << " took too long";
-            ASSERT_LT(peakMemory(), peakMemoryBound) << where << " took too much memory";
+            ASSERT_LT(imaging::test::peakResidentBytes(), peakMemoryBound) << where << " took too much memory";
         }
     }
     EXPECT_GT(files, 0) << "empty corpus folder " << folder;

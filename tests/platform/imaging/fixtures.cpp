@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -90,6 +92,12 @@ std::vector<uint8_t> toRgba8(const Image& image, uint32_t frame) {
             out.insert(out.end(), px, px + 4);
         }
     return out;
+}
+
+uint64_t peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024;
 }
 
 void PrintTo(const RefusedCase& c, std::ostream* os) {

@@ -32,6 +32,9 @@ void setSample(Image& image, uint32_t frame, uint32_t x, uint32_t y, uint32_t ch
 // looked up, grey copied to R, G and B, missing alpha opaque, 16-bit samples reduced by rounding.
 std::vector<uint8_t> toRgba8(const Image& image, uint32_t frame = 0);
 
+// The most resident memory this process has held so far.
+uint64_t peakResidentBytes();
+
 // A file a decoder must refuse: nothing when `error` is empty (not its format), else that error.
 struct RefusedCase {
     const char* name;

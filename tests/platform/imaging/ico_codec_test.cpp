@@ -161,6 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"claims_100000_squared", icoFile({{dibEntry(100000, 100000, 24, {}, {0, 0, 0, 0}, {})}}), ErrorCode::TooLarge}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// A few bytes whose entry claims a picture inside the budget (15000 x 15000: 900 MB of canvas) are
+// refused before anything of that size is touched, in the entry's decoder and in the canvases.
+TEST(IcoRefused, ABigClaimWithoutItsRowsTouchesNoPictureSizedMemory) {
+    const Bytes ico = icoFile({{dibEntry(15000, 15000, 8, {0}, {1, 2, 3, 4}, {})}});
+    const uint64_t before = imaging::test::peakResidentBytes();
+    EXPECT_THROW(imaging::decodeIco(ico), ImageError);
+    EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
+}
+
 // Reads the directory of an icon file: (width byte, height byte, planes, bit count, size, offset).
 struct Directory {
     uint16_t type = 0;
