@@ -27,7 +27,10 @@ std::optional<imaging::Bytes> readFile(const char* path) {
     imaging::Bytes bytes;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
-        if (size > 0) bytes = imaging::reservedBytes(size_t(size)), bytes.resize(size_t(size));
+        if (size > 0) {
+            bytes = imaging::reservedBytes(size_t(size));
+            bytes.resize(size_t(size));
+        }
         std::rewind(file);
     }
     const bool complete = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();

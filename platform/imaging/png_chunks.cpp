@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "imaging/error.h"
 #include "imaging/limits.h"
@@ -44,7 +44,7 @@ std::optional<Chunk> ChunkReader::next() {
 
 bool crcMatches(const Chunk& chunk) {
     const uint8_t* typeAndData = chunk.whole.data() + 4;
-    const uint32_t crc = uint32_t(crc32(0, typeAndData, uInt(chunk.data.size() + 4)));
+    const uint32_t crc = libdeflate_crc32(0, typeAndData, chunk.data.size() + 4);
     return crc == readBe32(chunk.whole.data() + chunk.whole.size() - 4);
 }
 
@@ -53,7 +53,7 @@ void appendChunk(Bytes& out, uint32_t type, ByteView data) {
     appendBe32(out, uint32_t(data.size()));
     appendBe32(out, type);
     out.insert(out.end(), data.begin(), data.end());
-    appendBe32(out, uint32_t(crc32(0, out.data() + start + 4, uInt(data.size() + 4))));
+    appendBe32(out, libdeflate_crc32(0, out.data() + start + 4, data.size() + 4));
 }
 
 }  // namespace imaging::png

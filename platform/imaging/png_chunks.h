@@ -35,7 +35,7 @@ struct Chunk {
 };
 
 // Walks the chunks after the signature. The CRC is left to libspng for the chunks it reads and checked
-// here for the animation chunks (see apng.cpp).
+// here for the animation chunks (see apng.cpp) and the image data the decoder inflates itself.
 class ChunkReader {
 public:
     explicit ChunkReader(ByteView png);

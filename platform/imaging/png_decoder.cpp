@@ -12,7 +12,6 @@
 #include "imaging/apng.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
-#include "imaging/memory_hints.h"
 #include "imaging/png_chunks.h"
 #include "imaging/png_unfilter.h"
 #include "imaging/samples.h"
@@ -113,18 +112,14 @@ std::optional<std::vector<ByteView>> plainImageData(ByteView bytes) {
             return std::nullopt;  // cut short
         }
         if (!chunk) return std::nullopt;
-        auto crcOk = [&] {
-            return libdeflate_crc32(0, chunk->whole.data() + 4, chunk->data.size() + 4) ==
-                   readBe32(chunk->whole.data() + chunk->whole.size() - 4);
-        };
         if (chunk->type == chunkType("IDAT")) {
-            if (trailingBytes > 0 || !crcOk()) return std::nullopt;
+            if (trailingBytes > 0 || !crcMatches(*chunk)) return std::nullopt;
             parts.push_back(chunk->data);
             continue;
         }
         if (parts.empty()) continue;  // before the image data: libspng has read these
         if (chunk->type == chunkType("IEND")) {
-            if (!crcOk()) return std::nullopt;
+            if (!crcMatches(*chunk)) return std::nullopt;
             return parts;
         }
         trailingBytes += chunk->whole.size();
@@ -139,8 +134,7 @@ using Decompressor = std::unique_ptr<libdeflate_decompressor, decltype(&libdefla
 // and unfilters it in place, the rows moved to the front over the filter bytes. Then converts the rows
 // and sizes `out` to the frame. False, with `out` released, when the data is not plainly whole: libspng
 // then decides, and gives its own error or picture.
-template <typename Data>
-bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, Data& out) {
+bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, Bytes& out) {
     const std::optional<std::vector<ByteView>> parts = plainImageData(bytes);
     if (!parts) return false;
     size_t compressedSize = 0;
@@ -160,8 +154,7 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
         for (ByteView part : *parts) gathered.insert(gathered.end(), part.begin(), part.end());
         stream = gathered;
     }
-    out.reserve(std::max(filteredSize, frameSize));
-    detail::adviseHugePages(out.data(), out.capacity());
+    out = reservedBytes(std::max(filteredSize, frameSize));
     out.resize(filteredSize);
     Decompressor decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!decompressor) throw std::bad_alloc();
@@ -193,6 +186,49 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
     }
     out.resize(frameSize);
     return true;
+}
+
+// Decodes the rows with libspng, for interlaced pictures and whatever the at-once path leaves to it,
+// appending each row to `out` in the frame's layout. Raises libspng's errors.
+void decodeRowsWithLibspng(spng_ctx* ctx, const RowFormat& format, uint32_t height, bool interlaced, Bytes& out) {
+    size_t rawSize = 0;
+    check(spng_decoded_image_size(ctx, SPNG_FMT_PNG, &rawSize));
+    const size_t stride = rawSize / height;
+    const size_t frameRowBytes = format.frameRowBytes();
+    out = reservedBytes(size_t(height) * frameRowBytes);
+
+    // One row as libspng gives it for SPNG_FMT_PNG (packed below 8 bits, 16-bit native), appended.
+    auto appendRow = [&](const uint8_t* row) {
+        if (format.direct()) {
+            out.insert(out.end(), row, row + stride);
+            return;
+        }
+        const size_t end = out.size();
+        out.resize(end + frameRowBytes);
+        format.convert(row, out.data() + end);
+    };
+
+    if (!interlaced) {
+        // Row by row, so that memory grows with the data actually there: a short file claiming a big
+        // picture fails before it has touched the whole frame.
+        check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
+        std::vector<uint8_t> row(stride);
+        for (;;) {
+            const int rc = spng_decode_row(ctx, row.data(), row.size());
+            if (rc != 0 && rc != SPNG_EOI) fail(rc);
+            appendRow(row.data());
+            if (rc == SPNG_EOI) break;
+        }
+    } else {
+        // Adam7 passes fill rows out of order: decode the whole picture, then convert it.
+        std::vector<uint8_t> raw(rawSize);
+        check(spng_decode_image(ctx, raw.data(), raw.size(), SPNG_FMT_PNG, 0));
+        for (uint32_t y = 0; y < height; ++y) appendRow(raw.data() + size_t(y) * stride);
+    }
+    if (out.size() != size_t(height) * frameRowBytes) throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
+
+    // Reads the chunks after the image data, which also checks the last IDAT's CRC.
+    check(spng_decode_chunks(ctx));
 }
 
 }  // namespace
@@ -244,50 +280,10 @@ Image decodeStill(ByteView bytes) {
 
     checkBudget(image.width, image.height, format.channels, image.bitDepth / 8);
     image.frames.resize(1);
-    auto& out = image.frames[0].data;
+    Bytes& out = image.frames[0].data;
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
-    if (interlaced || !decodeRowsAtOnce(bytes, format, image.height, out)) {
-        size_t rawSize = 0;
-        check(spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &rawSize));
-        const size_t stride = rawSize / image.height;
-        out.reserve(image.frameBytes());
-        detail::adviseHugePages(out.data(), out.capacity());
-
-        // One row as libspng gives it for SPNG_FMT_PNG (packed below 8 bits, 16-bit native), appended.
-        const size_t frameRowBytes = format.frameRowBytes();
-        auto appendRow = [&](const uint8_t* row) {
-            if (format.direct()) {
-                out.insert(out.end(), row, row + stride);
-                return;
-            }
-            const size_t end = out.size();
-            out.resize(end + frameRowBytes);
-            format.convert(row, out.data() + end);
-        };
-
-        if (!interlaced) {
-            // Row by row, so that memory grows with the data actually there: a short file claiming a big
-            // picture fails before it has touched the whole frame.
-            check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE));
-            std::vector<uint8_t> row(stride);
-            for (;;) {
-                const int rc = spng_decode_row(ctx.get(), row.data(), row.size());
-                if (rc != 0 && rc != SPNG_EOI) fail(rc);
-                appendRow(row.data());
-                if (rc == SPNG_EOI) break;
-            }
-        } else {
-            // Adam7 passes fill rows out of order: decode the whole picture, then convert it.
-            std::vector<uint8_t> raw(rawSize);
-            check(spng_decode_image(ctx.get(), raw.data(), raw.size(), SPNG_FMT_PNG, 0));
-            for (uint32_t y = 0; y < image.height; ++y) appendRow(raw.data() + size_t(y) * stride);
-        }
-        if (out.size() != image.frameBytes())
-            throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
-
-        // Reads the chunks after the image data, which also checks the last IDAT's CRC.
-        check(spng_decode_chunks(ctx.get()));
-    }
+    if (interlaced || !decodeRowsAtOnce(bytes, format, image.height, out))
+        decodeRowsWithLibspng(ctx.get(), format, image.height, interlaced, out);
 
     if (image.hasPalette()) {
         // Indices past the palette are a fault of the file; show them as opaque black rather than let

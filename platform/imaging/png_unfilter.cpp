@@ -189,22 +189,15 @@ void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, uint8_t* out0, ui
     second(n - Bpp, above);
 }
 
-// False when this pixel size has no pair kernel.
-bool unfilterPaethPair(uint32_t bpp, const uint8_t* in0, const uint8_t* in1, uint8_t* out0, uint8_t* out1,
-                       const uint8_t* prev, size_t n) {
+// Runs `kernel.template operator()<Bpp>()` for the pixel sizes that have SIMD kernels; false for the
+// others.
+template <typename Kernel>
+bool forSimdPixelSize(uint32_t bpp, Kernel&& kernel) {
     switch (bpp) {
-        case 3:
-            unfilterPaethPair<3>(in0, in1, out0, out1, prev, n);
-            return true;
-        case 4:
-            unfilterPaethPair<4>(in0, in1, out0, out1, prev, n);
-            return true;
-        case 6:
-            unfilterPaethPair<6>(in0, in1, out0, out1, prev, n);
-            return true;
-        case 8:
-            unfilterPaethPair<8>(in0, in1, out0, out1, prev, n);
-            return true;
+        case 3: kernel.template operator()<3>(); return true;
+        case 4: kernel.template operator()<4>(); return true;
+        case 6: kernel.template operator()<6>(); return true;
+        case 8: kernel.template operator()<8>(); return true;
     }
     return false;
 }
@@ -240,20 +233,8 @@ bool unfilterRow(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t*
         unfilterUp(in, out, prev, rowBytes);
         return true;
     }
-    switch (bpp) {
-        case 3:
-            unfilterPixels<3>(filter, in, out, prev, rowBytes);
-            return true;
-        case 4:
-            unfilterPixels<4>(filter, in, out, prev, rowBytes);
-            return true;
-        case 6:
-            unfilterPixels<6>(filter, in, out, prev, rowBytes);
-            return true;
-        case 8:
-            unfilterPixels<8>(filter, in, out, prev, rowBytes);
-            return true;
-    }
+    if (forSimdPixelSize(bpp, [&]<size_t Bpp>() { unfilterPixels<Bpp>(filter, in, out, prev, rowBytes); }))
+        return true;
 #endif
     unfilterScalar(filter, in, out, prev, rowBytes, bpp);
     return true;
@@ -272,7 +253,10 @@ bool unfilterInPlace(uint8_t* data, size_t rowBytes, uint32_t height, uint32_t b
             // The second row's output would overwrite the end of the first row's input, which is still
             // unread: it goes to a row of its own and is moved into place after both.
             second.resize(rowBytes);
-            if (unfilterPaethPair(bpp, in + 1, in + stride + 1, out, second.data(), above, rowBytes)) {
+            const auto pair = [&]<size_t Bpp>() {
+                unfilterPaethPair<Bpp>(in + 1, in + stride + 1, out, second.data(), above, rowBytes);
+            };
+            if (forSimdPixelSize(bpp, pair)) {
                 std::memcpy(out + rowBytes, second.data(), rowBytes);
                 y += 2;
                 continue;
