@@ -94,6 +94,17 @@ std::vector<uint8_t> toRgba8(const Image& image, uint32_t frame) {
     return out;
 }
 
+std::vector<uint32_t> visiblePixels(const Image& image, uint32_t frame) {
+    const std::vector<uint8_t> rgba = toRgba8(image, frame);
+    std::vector<uint32_t> pixels;
+    pixels.reserve(rgba.size() / 4);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        pixels.push_back(rgba[i + 3] == 0 ? 0
+                                          : uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 |
+                                                uint32_t(rgba[i + 2]) << 8 | rgba[i + 3]);
+    return pixels;
+}
+
 uint64_t peakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

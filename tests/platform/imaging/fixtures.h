@@ -31,6 +31,8 @@ void setSample(Image& image, uint32_t frame, uint32_t x, uint32_t y, uint32_t ch
 // The frame as 8-bit RGBA, expanded independently of the library's own conversions: palette entries
 // looked up, grey copied to R, G and B, missing alpha opaque, 16-bit samples reduced by rounding.
 std::vector<uint8_t> toRgba8(const Image& image, uint32_t frame = 0);
+// The frame's pixels (from toRgba8) as 0xRRGGBBAA, every fully transparent pixel written as 0.
+std::vector<uint32_t> visiblePixels(const Image& image, uint32_t frame = 0);
 
 // The most resident memory this process has held so far.
 uint64_t peakResidentBytes();

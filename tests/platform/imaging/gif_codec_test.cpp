@@ -121,13 +121,7 @@ constexpr uint32_t K = 0x000000FF, R = 0xFF0000FF, G = 0x00FF00FF, B = 0x0000FFF
 // Each frame's pixels as 0xRRGGBBAA, with every fully transparent pixel written as 0.
 std::vector<std::vector<uint32_t>> framePixels(const Image& image) {
     std::vector<std::vector<uint32_t>> frames;
-    for (uint32_t f = 0; f < image.frames.size(); ++f) {
-        const std::vector<uint8_t> rgba = imaging::test::toRgba8(image, f);
-        std::vector<uint32_t> pixels;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            pixels.push_back(rgba[i + 3] == 0 ? 0 : uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 | rgba[i + 3]);
-        frames.push_back(pixels);
-    }
+    for (uint32_t f = 0; f < image.frames.size(); ++f) frames.push_back(imaging::test::visiblePixels(image, f));
     return frames;
 }
 

@@ -56,13 +56,7 @@ Bytes icoFile(const std::vector<DirEntry>& entries, uint16_t type = 1) {
     return out;
 }
 
-std::vector<uint32_t> pixels(const Image& image, uint32_t frame = 0) {
-    const std::vector<uint8_t> rgba = imaging::test::toRgba8(image, frame);
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        out.push_back(rgba[i + 3] == 0 ? 0 : uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 | rgba[i + 3]);
-    return out;
-}
+using imaging::test::visiblePixels;
 
 constexpr uint32_t R = 0xFF0000FF, G = 0x00FF00FF, B = 0x0000FFFF, clear = 0;
 
@@ -87,7 +81,7 @@ TEST_P(IcoDecode, GivesOneFramePerEntry) {
     EXPECT_EQ(image->height, c.height);
     EXPECT_EQ(image->channels, 4);
     ASSERT_EQ(image->frames.size(), c.frames.size());
-    for (uint32_t f = 0; f < c.frames.size(); ++f) EXPECT_EQ(pixels(*image, f), c.frames[f]) << f;
+    for (uint32_t f = 0; f < c.frames.size(); ++f) EXPECT_EQ(visiblePixels(*image, f), c.frames[f]) << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +121,7 @@ TEST(IcoDecode, ReadsPngEntries) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 5u);
     EXPECT_EQ(image->height, 3u);
-    EXPECT_EQ(pixels(*image), pixels(source));
+    EXPECT_EQ(visiblePixels(*image), visiblePixels(source));
 }
 
 using imaging::test::RefusedCase;
@@ -216,14 +210,14 @@ TEST(IcoEncode, WritesOnePngImagePerFrameBehindTheDirectory) {
             const std::optional<Image> png = imaging::decodePng(data);
             ASSERT_TRUE(png);
             ASSERT_EQ(png->frames.size(), 1u);
-            EXPECT_EQ(pixels(*png), pixels(source, f));
+            EXPECT_EQ(visiblePixels(*png), visiblePixels(source, f));
         }
         EXPECT_EQ(next, ico.size());
 
         const std::optional<Image> back = imaging::decodeIco(ico);
         ASSERT_TRUE(back);
         ASSERT_EQ(back->frames.size(), 3u);
-        for (uint32_t f = 0; f < 3; ++f) EXPECT_EQ(pixels(*back, f), pixels(source, f));
+        for (uint32_t f = 0; f < 3; ++f) EXPECT_EQ(visiblePixels(*back, f), visiblePixels(source, f));
     }
 }
 
