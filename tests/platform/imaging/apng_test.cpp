@@ -256,12 +256,8 @@ TEST(Apng, BrokenAnimationsRaise) {
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        try {
-            decodePng(readFile(corpusPath("png/apng") / file));
-            ADD_FAILURE() << "decoded";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.code(), ErrorCode::Damaged) << error.what();
-        }
+        const Bytes bytes = readFile(corpusPath("png/apng") / file);
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodePng(bytes); });
     }
 }
 
@@ -291,12 +287,7 @@ TEST(Apng, HandMadeBreakagesRaise) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        try {
-            decodePng(bytes);
-            ADD_FAILURE() << "decoded";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.code(), ErrorCode::Damaged) << error.what();
-        }
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodePng(bytes); });
     }
     // A bad CRC on an animation chunk (the rewrite above fixes CRCs, so damage one in place).
     Bytes png = makeApng(4, 2, {solid(4, 2, red), solid(2, 2, green, 1, 0)});
@@ -310,10 +301,5 @@ TEST(Apng, TooManyCompositedPixelsRefused) {
     std::vector<FrameSpec> frames = {solid(1, 1, red), solid(1, 1, green), solid(1, 1, blue), solid(1, 1, red)};
     FrameSpec tiny = solid(1, 1, red);
     Bytes png = makeApng(20000, 20000, frames, 0, &tiny);
-    try {
-        decodePng(png);
-        ADD_FAILURE() << "decoded";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.code(), ErrorCode::TooLarge) << error.what();
-    }
+    imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodePng(png); });
 }

@@ -111,6 +111,17 @@ uint64_t peakResidentBytes() {
     return uint64_t(usage.ru_maxrss) * 1024;
 }
 
+std::string expectImageError(ErrorCode code, const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const ImageError& e) {
+        EXPECT_EQ(e.code(), code) << e.what();
+        return e.what();
+    }
+    ADD_FAILURE() << "raised no ImageError";
+    return {};
+}
+
 void PrintTo(const RefusedCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -120,12 +131,7 @@ void expectRefused(std::optional<Image> (*decode)(ByteView), const RefusedCase& 
         EXPECT_FALSE(decode(c.bytes));
         return;
     }
-    try {
-        decode(c.bytes);
-        ADD_FAILURE() << "no error";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), *c.error) << e.what();
-    }
+    expectImageError(*c.error, [&] { decode(c.bytes); });
 }
 
 std::vector<PngChunk> readPngChunks(ByteView png) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,6 +37,10 @@ std::vector<uint32_t> visiblePixels(const Image& image, uint32_t frame = 0);
 
 // The most resident memory this process has held so far.
 uint64_t peakResidentBytes();
+
+// Runs `run` and expects it to raise ImageError with `code`. Gives the error's text for further
+// checks, or nothing when `run` raised no ImageError.
+std::string expectImageError(ErrorCode code, const std::function<void()>& run);
 
 // A file a decoder must refuse: nothing when `error` is empty (not its format), else that error.
 struct RefusedCase {

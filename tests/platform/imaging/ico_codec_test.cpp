@@ -251,12 +251,8 @@ TEST(IcoCorpus, EveryFileEndsInAPictureNothingOrAnError) {
         EXPECT_EQ(image->height, k.height) << k.file;
         EXPECT_EQ(image->frames.size(), k.frames) << k.file;
     }
-    try {
-        imaging::decodeIco(imaging::test::readFile(imaging::test::corpusPath("ico/decompression_bomb.ico")));
-        ADD_FAILURE() << "the bomb decoded";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::TooLarge);
-    }
+    const Bytes bomb = imaging::test::readFile(imaging::test::corpusPath("ico/decompression_bomb.ico"));
+    imaging::test::expectImageError(ErrorCode::TooLarge, [&] { imaging::decodeIco(bomb); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include "fixtures.h"
 #include "fixtures_synthetic.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
@@ -280,12 +281,8 @@ TEST(JpegDecode, RaisesForBytesThatAreNoJpeg) {
 TEST(JpegDecode, RaisesDamagedForTruncatedData) {
     const Bytes file = encodeJpeg(pattern(64, 48, 3));
     for (size_t keep : {file.size() * 3 / 5, file.size() - 40, size_t(200)}) {
-        try {
-            decodeJpeg(ByteView(file.data(), keep));
-            ADD_FAILURE() << "decoded " << keep << " of " << file.size() << " bytes";
-        } catch (const ImageError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
-        }
+        SCOPED_TRACE(testing::Message() << keep << " of " << file.size() << " bytes");
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(ByteView(file.data(), keep)); });
     }
 }
 
@@ -303,12 +300,9 @@ TEST(JpegDecode, ProgressiveStreamsDecodeLikeBaselineAndFailWhenCut) {
         ASSERT_GT(countMarkers(progressive, 0xda, 0xda), 5);
         EXPECT_EQ(decodeJpeg(progressive).frames[0].data, decodeJpeg(baseline).frames[0].data) << width << "x" << height;
         for (size_t keep : {progressive.size() / 4, progressive.size() / 2, progressive.size() - 20}) {
-            try {
-                decodeJpeg(ByteView(progressive.data(), keep));
-                ADD_FAILURE() << "decoded " << keep << " of " << progressive.size() << " bytes";
-            } catch (const ImageError& e) {
-                EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
-            }
+            SCOPED_TRACE(testing::Message() << keep << " of " << progressive.size() << " bytes");
+            imaging::test::expectImageError(ErrorCode::Damaged,
+                                            [&] { decodeJpeg(ByteView(progressive.data(), keep)); });
         }
     }
 }
@@ -324,35 +318,22 @@ TEST(JpegDecode, RefusesDataTooShortForTheClaimedSize) {
         ASSERT_NE(sof, nullptr);
         file[sof->at + 5] = file[sof->at + 7] = 0x0f;  // 4000 x 4000
         file[sof->at + 6] = file[sof->at + 8] = 0xa0;
-        try {
-            decodeJpeg(file);
-            ADD_FAILURE() << "decoded a 4000 x 4000 claim from " << file.size() << " bytes";
-        } catch (const ImageError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
-        }
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(file); });
     }
 }
 
 TEST(JpegDecode, CapsTheNumberOfScans) {
     EXPECT_EQ(decodeJpeg(progressiveWithRepeatedScan(3, false)).width, 16u);
-    try {
-        decodeJpeg(progressiveWithRepeatedScan(1100, false));
-        ADD_FAILURE() << "a stream of 1102 scans decoded";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::Damaged);
-        EXPECT_NE(std::string(e.what()).find("scans"), std::string::npos) << e.what();
-    }
+    const std::string text =
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(1100, false)); });
+    EXPECT_NE(text.find("scans"), std::string::npos) << text;
 }
 
 TEST(JpegDecode, CapsCorruptDataWarnings) {
     EXPECT_EQ(decodeJpeg(progressiveWithRepeatedScan(5, true)).width, 16u);
-    try {
-        decodeJpeg(progressiveWithRepeatedScan(150, true));
-        ADD_FAILURE() << "a stream with 150 warnings decoded";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::Damaged);
-        EXPECT_NE(std::string(e.what()).find("corrupt"), std::string::npos) << e.what();
-    }
+    const std::string text =
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(150, true)); });
+    EXPECT_NE(text.find("corrupt"), std::string::npos) << text;
 }
 
 TEST(JpegDecode, KeepsGreyAsOneChannel) {
@@ -388,12 +369,7 @@ TEST(JpegDecode, RefusesAHugeClaimedSizeAsTooLarge) {
     ASSERT_NE(sof, nullptr);
     file[sof->at + 5] = file[sof->at + 7] = 0xea;  // 60000 x 60000
     file[sof->at + 6] = file[sof->at + 8] = 0x60;
-    try {
-        decodeJpeg(file);
-        ADD_FAILURE() << "decoded a 60000 x 60000 claim";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::TooLarge);
-    }
+    imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodeJpeg(file); });
 }
 
 }  // namespace

@@ -311,12 +311,7 @@ TEST(PngDecoder, DamagedStreamsRaise) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        try {
-            decodePng(*bytes);
-            ADD_FAILURE() << "no error";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.code(), ErrorCode::Damaged);
-        }
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodePng(*bytes); });
     }
 }
 
@@ -325,12 +320,8 @@ TEST(PngDecoder, HugeHeaderRefusedAsTooLarge) {
     for (auto [width, height] : {std::pair{100000u, 100000u}, std::pair{60000u, 60000u}, std::pair{65535u, 1u << 20}}) {
         const Bytes png = pngFile({ihdr(width, height, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))),
                                    pngChunk("IEND", {})});
-        try {
-            decodePng(png);
-            ADD_FAILURE() << width << " x " << height << " decoded";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.code(), ErrorCode::TooLarge) << error.what();
-        }
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodePng(png); });
     }
 }
 

@@ -217,11 +217,6 @@ TEST(PngEncoder, RefusesPicturesItCannotWrite) {
     };
     for (const auto& [name, image] : cases) {
         SCOPED_TRACE(name);
-        try {
-            encodePng(image);
-            ADD_FAILURE() << "encoded";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.code(), ErrorCode::Invalid);
-        }
+        imaging::test::expectImageError(ErrorCode::Invalid, [&] { encodePng(image); });
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include "fixtures.h"
 #include "fixtures_synthetic.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
@@ -286,12 +287,7 @@ Bytes handMadeTiff(std::initializer_list<std::array<uint32_t, 3>> entries) {
 TEST(TiffDecode, RefusesAHugeClaimedSizeAsTooLarge) {
     const Bytes file = handMadeTiff({{256, 4, 100000}, {257, 4, 100000}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
                                      {273, 4, 8}, {277, 3, 1}, {278, 4, 100000}, {279, 4, 64}});
-    try {
-        decodeTiff(file);
-        ADD_FAILURE() << "decoded a 100000 x 100000 claim";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::TooLarge) << e.what();
-    }
+    imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodeTiff(file); });
 }
 
 TEST(TiffDecode, GivesNothingForOtherFormatsAndRaisesForDamage) {
@@ -309,12 +305,8 @@ TEST(TiffDecode, GivesNothingForOtherFormatsAndRaisesForDamage) {
     const Bytes shortDeflate = handMadeTiff({{256, 4, 8000}, {257, 4, 8000}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
                                              {273, 4, 128}, {277, 3, 1}, {278, 4, 8000}, {279, 4, 64}});
     for (const Bytes& damaged : {noDirectory, cutData, stripPastEnd, shortRaw, shortDeflate}) {
-        try {
-            decodeTiff(damaged);
-            ADD_FAILURE() << "decoded damaged data of " << damaged.size() << " bytes";
-        } catch (const ImageError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
-        }
+        SCOPED_TRACE(testing::Message() << damaged.size() << " bytes");
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeTiff(damaged); });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 
+#include "fixtures.h"
 #include "fixtures_synthetic.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
@@ -127,12 +128,7 @@ TEST(WebPDecode, RefusesHugeCanvasesAsTooLarge) {
     Bytes animated = animation(4, 4, 0, {{0, 0, 4, 4, 10, false, {1, 2, 3, 255}}});
     // Canvas fields of the VP8X chunk: 24 bits each, at 12 + 8 + 4.
     for (int i = 0; i < 3; ++i) animated[24 + i] = animated[27 + i] = uint8_t((60000 - 1) >> (8 * i));
-    try {
-        decodeWebP(animated);
-        ADD_FAILURE() << "decoded a 60000 x 60000 canvas";
-    } catch (const ImageError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::TooLarge) << e.what();
-    }
+    imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodeWebP(animated); });
 
     const Bytes small = losslessChunks(solid(4, 4, {1, 2, 3, 255}), 4, 4);
     Bytes still = vp8x(0x10, 100000, 100000);
@@ -155,12 +151,8 @@ TEST(WebPDecode, GivesNothingForOtherFormatsAndRaisesForDamage) {
     // A lossy header whose data is cut off right after the frame size, as small hostile files are.
     for (const Bytes& damaged : {Bytes(good.begin(), good.begin() + good.size() / 2), Bytes(good.begin(), good.begin() + 20),
                                  Bytes(anim.begin(), anim.end() - 10), Bytes(lossy.begin(), lossy.begin() + 40)}) {
-        try {
-            decodeWebP(damaged);
-            ADD_FAILURE() << "decoded damaged data of " << damaged.size() << " bytes";
-        } catch (const ImageError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::Damaged) << e.what();
-        }
+        SCOPED_TRACE(testing::Message() << damaged.size() << " bytes");
+        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeWebP(damaged); });
     }
 }
 
