@@ -28,6 +28,7 @@ std::optional<Image> decode(WorkerDecoder decoder, imaging::ByteView bytes) {
     case WorkerDecoder::Tiff: return imaging::decodeTiff(bytes);
     case WorkerDecoder::Gif: return imaging::decodeGif(bytes);
     case WorkerDecoder::Ico: return imaging::decodeIco(bytes);
+    case WorkerDecoder::IcoFirstImage: return imaging::decodeIcoFirstImage(bytes);
     }
     return std::nullopt;
 }

@@ -35,6 +35,7 @@ Image decodeJpeg(ByteView bytes);                 // never nothing: a non-JPEG r
 std::optional<Image> decodeGif(ByteView bytes);   // every frame, composited; a palette picture
 std::optional<Image> decodeBmp(ByteView bytes);
 std::optional<Image> decodeIco(ByteView bytes);   // one frame per icon image, largest canvas
+std::optional<Image> decodeIcoFirstImage(ByteView bytes);  // the directory's first image at its own size
 std::optional<Image> decodeTiff(ByteView bytes);  // first directory
 std::optional<Image> decodeWebP(ByteView bytes);  // still or animated
 

@@ -443,3 +443,19 @@ INSTANTIATE_TEST_SUITE_P(Sources, ConvertJpgToWebp,
                          [](const testing::TestParamInfo<WebPSource>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// An icon whose first image is smaller than a later one: the JPEG is that first image at its own
+// size, not the largest canvas with the image in a corner on black.
+TEST(ConvertIcoToJpg, GivesTheFirstImageAtItsOwnSize) {
+    const Bytes ico = iconFile({solidFrames(16, 16, 4, {threeColours[0]}), solidFrames(32, 32, 4, {threeColours[1]})});
+    const std::optional<Bytes> jpg = convertIcoToJpg(ico);
+    ASSERT_TRUE(jpg);
+    const Image back = imaging::decodeJpeg(*jpg);
+    EXPECT_EQ(back.width, 16u);
+    EXPECT_EQ(back.height, 16u);
+    EXPECT_TRUE(near(pixelAt(back, 15, 15), threeColours[0], 12));
+}
+
+}  // namespace
