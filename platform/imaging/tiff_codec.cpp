@@ -380,7 +380,8 @@ std::optional<Image> decodeTiff(ByteView bytes) {
     TiffHandle tif = open(memory, "r");
     if (!tif) fail(memory, ErrorCode::Damaged, "TIFF header could not be read");
     const Layout layout = layoutOf(tif.get());
-    checkBudget(layout.width, layout.height, std::min<uint16_t>(layout.samples, 4), layout.bits > 8 ? 2 : 1);
+    checkBudget(layout.width, layout.height, std::min<uint16_t>(layout.samples, 4), layout.bits > 8 ? 2 : 1, 1,
+                bytes.size());
     if (!dataCanFill(tif.get(), layout, bytes.size())) fail(Memory{}, ErrorCode::Damaged, "TIFF data ends early");
     Image image = readsNatively(layout) ? readNative(tif.get(), layout, memory)
                                                    : readRgba(tif.get(), layout, memory);

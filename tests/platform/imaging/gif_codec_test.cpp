@@ -367,6 +367,20 @@ TEST(GifEncode, RefusesPicturesTheFormatCannotHold) {
     EXPECT_THROW(imaging::encodeGif(broken), ImageError);
 }
 
+// A file of a few hundred bytes whose logical screen claims 18425 x 17993 around one 32 x 32 frame
+// would cost every GIF row 1.3 GB of canvas; it is refused, naming the claim, before any is allocated.
+TEST(GifRefused, ASmallFileClaimingAHugeScreenTouchesNoPictureSizedMemory) {
+    // A one-colour 32 x 32 picture as the encoder writes it, its screen then widened.
+    Bytes gif = imaging::encodeGif(imaging::makeImage(32, 32, 3));
+    const uint8_t screen[4] = {18425 & 0xFF, 18425 >> 8, 17993 & 0xFF, 17993 >> 8};
+    std::memcpy(gif.data() + 6, screen, 4);
+    ASSERT_LT(gif.size(), 1024u);
+    const uint64_t before = imaging::test::peakResidentBytes();
+    const std::string text = imaging::test::expectImageError(ErrorCode::TooLarge, [&] { imaging::decodeGif(gif); });
+    EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
+    EXPECT_NE(text.find("18425 x 17993"), std::string::npos) << text;
+}
+
 // Noise LZW-codes to more bytes than pixels, so the output outgrows what the encoder reserves for it
 // and has to grow inside giflib's write callback; an allocation that fails there comes back as an
 // ImageError through giflib's own error return, never as an exception through giflib. (Large
