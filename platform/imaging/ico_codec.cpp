@@ -101,7 +101,7 @@ std::optional<Image> decodeIco(ByteView bytes) {
         height = std::max(height, entry.height);
     }
     const uint32_t count = uint32_t(entries->size());
-    checkBudget(width, height, 4, 1, count);
+    checkBudget(width, height, 4, 1, count, bytes.size());
     Image image;
     image.width = width;
     image.height = height;
@@ -114,7 +114,7 @@ std::optional<Image> decodeIcoFirstImage(ByteView bytes) {
     const std::optional<std::vector<Entry>> entries = readDirectory(bytes);
     if (!entries) return std::nullopt;
     const Entry& first = entries->front();
-    checkBudget(first.width, first.height, 4, 1, 1);
+    checkBudget(first.width, first.height, 4, 1, 1, bytes.size());
     Image image;
     image.width = first.width;
     image.height = first.height;
