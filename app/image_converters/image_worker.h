@@ -18,7 +18,7 @@ enum class WorkerBetween {
     IconWithOpaqueAlpha,  // the same, then a 3-channel picture gains an opaque alpha channel
 };
 
-enum class WorkerEncoder { Png, Jpeg420, Jpeg444, Bmp, Tiff, Gif, Ico };
+enum class WorkerEncoder { Png, Jpeg420, Jpeg444, Bmp, Tiff, Gif, Ico, WebPLossless };
 
 enum class WorkerFailure {
     Raise,             // errors leave the worker

@@ -19,7 +19,7 @@ using R = WorkerResult;
 constexpr std::array rows{
     ImageWorkerRow{"convertPngToJpg", D::Content, B::None, E::Jpeg420, F::Raise, R::Copied},
     ImageWorkerRow{"convertJpgToPng", D::Jpeg, B::None, E::Png, F::Raise, R::Copied},
-    ImageWorkerRow{"convertJpgToWebp", D::Content, B::None, E::Png, F::Raise, R::Copied},
+    ImageWorkerRow{"convertJpgToWebp", D::Content, B::None, E::WebPLossless, F::Raise, R::Copied},
     ImageWorkerRow{"convertBmpToPng", D::Bmp, B::None, E::Png, F::Raise, R::Copied},
     ImageWorkerRow{"convertPngToBmp", D::Png, B::None, E::Bmp, F::Raise, R::Copied},
     ImageWorkerRow{"convertJpgToBmp", D::Jpeg, B::None, E::Bmp, F::Raise, R::Copied},
