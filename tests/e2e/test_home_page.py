@@ -45,8 +45,10 @@ class HomePage(ProgramTestCase):
         for card in accessible.find_all(self.program.window, "push button", CARD_TITLES[0]):
             self.assertIn("Press", accessible.actions(card))
             self.assertTrue(accessible.has_state(card, "focusable"))
-        # From the search field, Tab goes through every card in order, also those not yet in view.
-        self.focus(self.search_field())
+        # From the start, Tab goes to the search field, then through every card in order, also those
+        # not yet in view.
+        keyboard.press_keys(self.session, "Tab")
+        self.wait_focus_on("text", "Search converters")
         for title in CARD_TITLES:
             keyboard.press_keys(self.session, "Tab")
             self.wait_focus_on("push button", title)

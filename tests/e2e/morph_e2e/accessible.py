@@ -118,15 +118,17 @@ def text_of(accessible):
 
 
 def focused(root):
-    """The showing accessible that has the keyboard focus, or None."""
+    """The showing accessible that has the keyboard focus, or None. A widget whose focus goes to a
+    child (a field around its line edit) reads as focused too: the deepest one is the focus."""
     pyatspi = _atspi()
+    found = None
     for node in walk(root):
         try:
             if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node
+                found = node
         except Exception:
             continue
-    return None
+    return found
 
 
 def describe(accessible):
