@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 
 from . import accessible
-from .session import end_process_group
+from .session import end_process_group, start_process
 from .wait import wait_until
 
 # Variables of the caller's desktop that would change what the program shows or where it writes.
@@ -60,8 +60,7 @@ class Program:
         if not os.access(self.path, os.X_OK):
             raise RuntimeError("no program at %s: build first" % self.path)
         self._log = open(self.log_path, "w")
-        self.process = subprocess.Popen([self.path], cwd="/", env=self._environment(), stdin=subprocess.DEVNULL,
-                                        stdout=self._log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.process = start_process([self.path], self._log, self._environment(), cwd="/")
         self.app = accessible.application(self.process.pid, timeout=timeout)
         self.window = wait_until(self._top_level_window, timeout=timeout, what="the window \"Morphello\"",
                                  describe=lambda: accessible.dump(self.app))

@@ -6,6 +6,7 @@ itself under; everything else is started here, each in a process group of its ow
 that group's id in ``stop``.
 """
 
+import ctypes
 import os
 import signal
 import subprocess
@@ -32,9 +33,18 @@ def require_private_bus():
     os.execvpe("dbus-run-session", argv, env)
 
 
-def _start(argv, log, env=None):
-    return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                            env=env, start_new_session=True)
+def _end_with_parent():
+    """In the child before exec: a test process that dies without cleaning up (killed at a
+    timeout) takes what it started with it."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def start_process(argv, log, env=None, **options):
+    """A process of the harness: in a group of its own (ended by ``end_process_group``), and ended
+    when the test process dies."""
+    return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
+                            start_new_session=True, preexec_fn=_end_with_parent, **options)
 
 
 def end_process_group(process, grace=5.0):
@@ -90,10 +100,8 @@ class DesktopSession:
 
     def _start_x(self):
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
-                                 "-nolisten", "tcp", "-noreset"],
-                                stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
-                                pass_fds=(write_end,), start_new_session=True)
+        xvfb = start_process(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+                              "-noreset"], self._log, pass_fds=(write_end,))
         os.close(write_end)
         self._processes.append(xvfb)
         # Xvfb writes the display number it took once it accepts connections.
@@ -108,7 +116,7 @@ class DesktopSession:
         home = os.path.join(self.work, "wm-home")
         os.makedirs(home, exist_ok=True)
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        self._processes.append(_start(["openbox", "--sm-disable"], self._log, env))
+        self._processes.append(start_process(["openbox", "--sm-disable"], self._log, env))
         # openbox announces itself on the root window once it manages the screen.
         wait_until(lambda: b"window id" in self._x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
                    timeout=15, what="openbox to manage the screen")
