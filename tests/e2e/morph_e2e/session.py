@@ -90,7 +90,9 @@ class DesktopSession:
         if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise RuntimeError("no private session bus: run the test file directly (its main() "
                                "re-executes it under dbus-run-session)")
-        self._log = open(os.path.join(self.artifacts, "desktop.log"), "w")
+        # One per test file: test files run in parallel.
+        stem = os.path.splitext(os.path.basename(sys.argv[0]))[0] or "desktop"
+        self._log = open(os.path.join(self.artifacts, stem + ".desktop.log"), "w")
         self._start_x()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("AT_SPI_BUS_ADDRESS", None)
