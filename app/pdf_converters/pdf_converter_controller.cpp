@@ -90,7 +90,7 @@ QCoro::Task<std::optional<QString>> PdfConverterController::makePdfPreview(QStri
         if (!folder) co_return std::nullopt;
         const QString file =
             *folder + "/pdf_preview_" + QString::number(jobServices().nowMicroseconds()) + ".png";
-        co_await jobServices().writeOwnFile(file, std::move(image->bytes), true);
+        co_await jobServices().writeOwnFile(file, std::move(image->bytes));
         co_return file;
     } catch (const std::exception&) {
         co_return std::nullopt;
@@ -142,7 +142,7 @@ QCoro::Task<> PdfConverterController::convertPages(QString path, int run) {
             if (run != m_conversionRun) break;
             if (bytes && !bytes->empty()) {
                 const QString file = *folder + "/page_" + QString::number(n) + m_row.extension;
-                co_await jobServices().writeOwnFile(file, std::move(*bytes), m_row.flushPages);
+                co_await jobServices().writeOwnFile(file, std::move(*bytes));
                 if (run != m_conversionRun) break;
                 pages.append(file);
             }

@@ -19,8 +19,9 @@
 // is the real one. Every call starts on the UI thread; file work and compression run in workers and
 // never keep the UI thread waiting.
 //
-// Failure: the file calls throw std::runtime_error (or a subclass) whose what() names the file and
-// the reason; it is rethrown at the co_await.
+// The file calls are those of services::FileSystem and services::NewFile.
+// Failure: the file calls throw std::runtime_error (services::FileError, archive::ZipError) whose
+// what() names the file and the reason; it is rethrown at the co_await.
 class PdfJobServices {
 public:
     virtual ~PdfJobServices() = default;
@@ -38,8 +39,8 @@ public:
     virtual QCoro::Task<std::optional<imaging::Bytes>> runPageWorker(PageWorker worker,
                                                                      imaging::Bytes page) const;
     // A file of the program's own temporary folder, created or overwritten, without following a
-    // link at `path`; flushed to the disk when `flush`.
-    virtual QCoro::Task<> writeOwnFile(QString path, imaging::Bytes bytes, bool flush) const;
+    // link at `path`.
+    virtual QCoro::Task<> writeOwnFile(QString path, imaging::Bytes bytes) const;
     virtual QCoro::Task<std::optional<imaging::Bytes>> readFile(QString path) const;  // nothing when missing
     virtual bool exists(QString path) const;
     virtual QCoro::Task<> createFolders(QString path) const;

@@ -28,8 +28,7 @@ struct PdfRow {
     double scale;
     PageWorker worker;      // null: the rendered bytes are the page file
     const char* extension;  // ".png", ...
-    bool flushPages;
-    bool pickTestIsFlag;  // the pick shows as `isPdfPicked` rather than a non-empty `pdfPath`
+    bool pickTestIsFlag;    // the pick shows as `isPdfPicked` rather than a non-empty `pdfPath`
 
     // Saving.
     ZipWriter writer;

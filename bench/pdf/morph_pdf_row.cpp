@@ -85,12 +85,14 @@ int main(int argc, char** argv) {
         QCoro::waitFor(controller->convertPdf());
         const double seconds = timer.nsecsElapsed() / 1e9;
         try {
-            pageCount = QCoro::waitFor(services::PdfRasterizer::instance().openPdf(controller->pdfPath.peek())).pageCount;
+            pageCount =
+                QCoro::waitFor(services::PdfRasterizer::instance().openPdf(controller->pdfPath.peek()))
+                    .pageCount;
         } catch (const std::exception&) {
         }
         if (zip) QCoro::waitFor(controller->saveZip());
-        std::printf("pages %lld of %d\nseconds %.3f\n", static_cast<long long>(controller->pages.peek().size()),
-                    pageCount, seconds);
+        std::printf("pages %lld of %d\nseconds %.3f\n",
+                    static_cast<long long>(controller->pages.peek().size()), pageCount, seconds);
         vellum::client::setAppHost(nullptr);
     }
     // The registrar is gone, and with the plug-in its helper, which has been waited for.

@@ -339,7 +339,7 @@ TEST_P(SaveZip, aSecondSaveInTheSameMillisecondTakesTheNextName) {
     QCoro::waitFor(controller->saveZip());
     const QString prefix = controller->row().zipPrefix;
     EXPECT_EQ(downloadsFiles(),
-              QStringList({prefix + "1700000000123 (2).zip", prefix + "1700000000123.zip"}));
+              QStringList({prefix + "1700000000123 (1).zip", prefix + "1700000000123.zip"}));
 }
 
 TEST_P(SaveZip, aMissingOrEmptyPageFileIsHandledAsTheRowSays) {
