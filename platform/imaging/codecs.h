@@ -30,9 +30,9 @@ std::optional<Format> detectFormat(ByteView bytes);
 // Decode by content: detectFormat, then that format's decoder.
 std::optional<Image> decodeImage(ByteView bytes);
 
-std::optional<Image> decodePng(ByteView bytes);   // every frame of an animated PNG, composited
-Image decodeJpeg(ByteView bytes);                 // never nothing: a non-JPEG raises ImageError
-std::optional<Image> decodeGif(ByteView bytes);   // every frame, composited; a palette picture
+std::optional<Image> decodePng(ByteView bytes);  // every frame of an animated PNG, composited
+Image decodeJpeg(ByteView bytes);                // never nothing: a non-JPEG raises ImageError
+std::optional<Image> decodeGif(ByteView bytes);  // every frame, composited; a palette picture
 std::optional<Image> decodeBmp(ByteView bytes);
 std::optional<Image> decodeIco(ByteView bytes);   // one frame per icon image, largest canvas
 std::optional<Image> decodeTiff(ByteView bytes);  // first directory
@@ -51,7 +51,8 @@ Bytes encodePng(const Image& image);  // Paeth filter on every row, deflate leve
 Bytes encodeJpeg(const Image& image, const JpegOptions& options = {});  // baseline, three components
 Bytes encodeGif(const Image& image);  // NeuQuant palette (sampling factor 10), Floyd-Steinberg
 Bytes encodeBmp(const Image& image);
-Bytes encodeTiff(const Image& image);  // uncompressed, contiguous, one strip, the picture's channels and depth
-Bytes encodeIco(const Image& image);   // one PNG-coded icon image per frame
+Bytes encodeTiff(
+    const Image& image);              // uncompressed, contiguous, one strip, the picture's channels and depth
+Bytes encodeIco(const Image& image);  // one PNG-coded icon image per frame
 
 }  // namespace imaging

@@ -13,7 +13,6 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-
 namespace imaging::detail {
 
 namespace {
@@ -81,7 +80,8 @@ struct Stripe {
 
 }  // namespace
 
-void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMaker& makeRows, const ByteSink& sink) {
+void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMaker& makeRows,
+                  const ByteSink& sink) {
     const uint64_t rowsPerStripe = std::max<uint64_t>(1, stripeBytes / rowBytes);
     const uint64_t stripeCount = (rowCount + rowsPerStripe - 1) / rowsPerStripe;
     if (stripeCount <= 1) {
@@ -125,7 +125,8 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
                     if (!spare.empty()) stripe.data = std::move(spare.back()), spare.pop_back();
                 }
                 if (!stripe.data) stripe.data.reset(new uint8_t[capacity]);
-                stripe.size = libdeflate_deflate_compress(compressor.get(), rows.get(), length, stripe.data.get(), capacity - 5);
+                stripe.size = libdeflate_deflate_compress(compressor.get(), rows.get(), length,
+                                                          stripe.data.get(), capacity - 5);
                 if (stripe.size == 0) throw std::logic_error("libdeflate output exceeded its bound");
                 if (i + 1 < stripeCount) stripe.size = makeContinuable(stripe.data.get(), stripe.size);
                 stripe.ready = true;
@@ -140,7 +141,8 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
             readyChanged.notify_all();
         }
     };
-    const uint64_t threadCount = std::min<uint64_t>(stripeCount, std::max(1u, std::thread::hardware_concurrency()));
+    const uint64_t threadCount =
+        std::min<uint64_t>(stripeCount, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::jthread> threads;
     for (uint64_t t = 0; t < threadCount; ++t) threads.emplace_back(work);
 
@@ -165,7 +167,8 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
             spare.push_back(std::move(stripe.data));
         }
         if (!failed) {
-            const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)};
+            const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
+                                        uint8_t(adler)};
             sink(trailer, 4);
         }
     } catch (...) {

@@ -18,6 +18,7 @@ using ByteSink = std::function<void(const uint8_t* data, size_t size)>;
 // whole rows, each compressed on its own (up to one thread per core) as raw deflate that ends on a byte
 // boundary with an empty stored block; only the last stripe's final block keeps BFINAL, and the
 // Adler-32 is combined over all stripes. Blocks until done; rethrows what a worker threw.
-void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMaker& makeRows, const ByteSink& sink);
+void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMaker& makeRows,
+                  const ByteSink& sink);
 
 }  // namespace imaging::detail

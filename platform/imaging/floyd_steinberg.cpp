@@ -17,11 +17,18 @@ namespace {
 // depend on the number of threads.
 class Wavefront {
 public:
-    Wavefront(const Source& source, const std::vector<neuquant::Rgb>& palette, const neuquant::ColorIndex& index,
-              int transparentIndex, const std::function<void(const uint8_t* row)>& emitRow, unsigned threads)
-        : m_source(source), m_palette(palette), m_index(index), m_transparentIndex(transparentIndex),
-          m_emitRow(emitRow), m_threads(threads), m_rowInts((size_t(source.width) + 2) * 3),
-          m_errors(m_rowInts * (threads + 1), 0), m_progress(threads) {}
+    Wavefront(const Source& source, const std::vector<neuquant::Rgb>& palette,
+              const neuquant::ColorIndex& index, int transparentIndex,
+              const std::function<void(const uint8_t* row)>& emitRow, unsigned threads)
+        : m_source(source),
+          m_palette(palette),
+          m_index(index),
+          m_transparentIndex(transparentIndex),
+          m_emitRow(emitRow),
+          m_threads(threads),
+          m_rowInts((size_t(source.width) + 2) * 3),
+          m_errors(m_rowInts * (threads + 1), 0),
+          m_progress(threads) {}
 
     void run() {
         std::vector<std::thread> helpers;
@@ -111,7 +118,8 @@ private:
                     }
                     const int* here = in + size_t(x) * 3;
                     int v[3];
-                    for (int c = 0; c < 3; ++c) v[c] = std::clamp(p[c] + ((here[c] + carry[c] + 8) >> 4), 0, 255);
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = std::clamp(p[c] + ((here[c] + carry[c] + 8) >> 4), 0, 255);
                     const uint8_t chosen = lookup.nearest(v[0], v[1], v[2]);
                     out[x] = chosen;
                     const neuquant::Rgb& q = m_palette[chosen];
@@ -140,7 +148,7 @@ private:
     const std::function<void(const uint8_t* row)>& m_emitRow;
     const unsigned m_threads;
     const size_t m_rowInts;
-    std::vector<int> m_errors;                     // m_threads + 1 rows of errors
+    std::vector<int> m_errors;        // m_threads + 1 rows of errors
     std::vector<Counter> m_progress;  // per thread: y * width + pixels done in its current row y
     Counter m_emitted;                // rows handed on
     std::atomic<bool> m_abandon{false};
@@ -150,8 +158,9 @@ private:
 
 }  // namespace
 
-void floydSteinberg(const Source& source, const std::vector<neuquant::Rgb>& palette, const neuquant::ColorIndex& index,
-                    int transparentIndex, const std::function<void(const uint8_t* row)>& emitRow, unsigned threads) {
+void floydSteinberg(const Source& source, const std::vector<neuquant::Rgb>& palette,
+                    const neuquant::ColorIndex& index, int transparentIndex,
+                    const std::function<void(const uint8_t* row)>& emitRow, unsigned threads) {
     if (source.width == 0 || source.height == 0) return;
     threads = std::clamp(threads, 1u, source.height);
     Wavefront(source, palette, index, transparentIndex, emitRow, threads).run();

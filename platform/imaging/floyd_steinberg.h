@@ -25,7 +25,8 @@ struct Source {
 // at a time but from any of the `threads` threads the rows are spread over (the calling one and
 // threads - 1 more); the indices are the same for any number of threads. What `emitRow` throws
 // stops every thread and is rethrown on the calling one.
-void floydSteinberg(const Source& source, const std::vector<neuquant::Rgb>& palette, const neuquant::ColorIndex& index,
-                    int transparentIndex, const std::function<void(const uint8_t* row)>& emitRow, unsigned threads);
+void floydSteinberg(const Source& source, const std::vector<neuquant::Rgb>& palette,
+                    const neuquant::ColorIndex& index, int transparentIndex,
+                    const std::function<void(const uint8_t* row)>& emitRow, unsigned threads);
 
 }  // namespace imaging::dither

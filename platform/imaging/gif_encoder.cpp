@@ -24,7 +24,9 @@ namespace {
 constexpr int samplingFactor = 10;
 constexpr int maxColors = 256;
 
-[[noreturn]] void fail(const std::string& what) { throw ImageError(ErrorCode::Invalid, "GIF: " + what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw ImageError(ErrorCode::Invalid, "GIF: " + what);
+}
 
 int writeBytes(GifFileType* gif, const GifByteType* data, int length) {
     auto* out = static_cast<Bytes*>(gif->UserData);
@@ -49,7 +51,8 @@ ColorMap makeColorMap(const std::vector<neuquant::Rgb>& palette) {
     int size = 2;
     while (size < int(palette.size())) size *= 2;
     std::vector<GifColorType> colors(size_t(size), GifColorType{0, 0, 0});
-    for (size_t i = 0; i < palette.size(); ++i) colors[i] = GifColorType{palette[i].r, palette[i].g, palette[i].b};
+    for (size_t i = 0; i < palette.size(); ++i)
+        colors[i] = GifColorType{palette[i].r, palette[i].g, palette[i].b};
     ColorMap map(GifMakeMapObject(size, colors.data()));
     if (!map) fail("out of memory for a colour table");
     return map;
@@ -113,7 +116,8 @@ void putLoopCount(GifFileType* gif, uint32_t loopCount) {
 // goes on, the rows passing through a small ring; small ones are coded as they come.
 class RowWriter {
 public:
-    RowWriter(GifFileType* gif, uint32_t width, uint32_t height) : m_gif(gif), m_width(width), m_height(height) {
+    RowWriter(GifFileType* gif, uint32_t width, uint32_t height)
+        : m_gif(gif), m_width(width), m_height(height) {
         if (uint64_t(width) * height < pipelinedPixels) return;
         m_ring.resize(size_t(width) * ringRows);
         m_coder = std::thread([this] { code(); });
@@ -212,7 +216,8 @@ Bytes encodeGif(const Image& image) {
     // LZW output of a photograph is about a byte per pixel; reserving that keeps the growing output
     // from being copied (and held twice) as it grows.
     Bytes out;
-    out.reserve(size_t(std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
+    out.reserve(size_t(
+        std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeBytes, &error));
     if (!gif) fail("cannot start the encoder");
@@ -231,8 +236,8 @@ Bytes encodeGif(const Image& image) {
         const ColorMap map = makeColorMap(palette);
 
         if (f == 0) {
-            check(EGifPutScreenDesc(gif.get(), int(image.width), int(image.height), 8, 0, map.get()), gif.get(),
-                  "screen");
+            check(EGifPutScreenDesc(gif.get(), int(image.width), int(image.height), 8, 0, map.get()),
+                  gif.get(), "screen");
             if (image.frames.size() > 1) putLoopCount(gif.get(), image.loopCount);
         }
         GraphicsControlBlock gcb{};
@@ -243,12 +248,15 @@ Bytes encodeGif(const Image& image) {
         gcb.TransparentColor = transparentIndex;
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&gcb, extension);
-        check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension), gif.get(), "frame control");
-        check(EGifPutImageDesc(gif.get(), 0, 0, int(image.width), int(image.height), false, f == 0 ? nullptr : map.get()),
+        check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, int(length), extension), gif.get(),
+              "frame control");
+        check(EGifPutImageDesc(gif.get(), 0, 0, int(image.width), int(image.height), false,
+                               f == 0 ? nullptr : map.get()),
               gif.get(), "frame");
         RowWriter writer(gif.get(), image.width, image.height);
-        dither::floydSteinberg(source, palette, index, transparentIndex, [&](const uint8_t* row) { writer.put(row); },
-                               ditherThreads(image.width, image.height));
+        dither::floydSteinberg(
+            source, palette, index, transparentIndex, [&](const uint8_t* row) { writer.put(row); },
+            ditherThreads(image.width, image.height));
         writer.finish();
     }
     if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) fail("cannot finish the file");

@@ -208,12 +208,15 @@ void encodeInto(Encoder& e, const Source& source, const JpegOptions& options, JD
                 const Bytes* exif) {
     // About what quality 100 needs; growing costs little, since the buffer is remapped.
     const uint64_t raw = uint64_t(source.image.width) * (y1 - y0) * 3;
-    if (!e.out.grow(std::max<uint64_t>(raw / 2, 4096))) throw ImageError(ErrorCode::TooLarge, "out of memory for JPEG");
+    if (!e.out.grow(std::max<uint64_t>(raw / 2, 4096)))
+        throw ImageError(ErrorCode::TooLarge, "out of memory for JPEG");
     if (!source.direct) e.converted.resize(size_t(source.image.width) * 3 * conversionRows);
     if (!encodeRows(&e, &source, &options, y0, y1, exif)) throw ImageError(e.errors.code, e.errors.message);
 }
 
-uint16_t readU16(ByteView b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+uint16_t readU16(ByteView b, size_t at) {
+    return uint16_t(b[at] << 8 | b[at + 1]);
+}
 
 // Where the frame header, the scan header and the entropy-coded data of a one-scan file start.
 struct Layout {

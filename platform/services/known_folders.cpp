@@ -31,7 +31,8 @@ std::optional<QString> KnownFolders::path(KnownFolder folder) const {
     }
     if (variable) {
         const QString fromEnvironment = qEnvironmentVariable(variable);
-        if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment)) return QDir::cleanPath(fromEnvironment);
+        if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment))
+            return QDir::cleanPath(fromEnvironment);
     }
     const QString path = QStandardPaths::writableLocation(location);
     if (path.isEmpty()) return std::nullopt;

@@ -23,6 +23,8 @@ public:
     static void setInstance(std::unique_ptr<KnownFolders> folders);
 };
 
-inline std::optional<QString> knownFolderPath(KnownFolder folder) { return KnownFolders::instance().path(folder); }
+inline std::optional<QString> knownFolderPath(KnownFolder folder) {
+    return KnownFolders::instance().path(folder);
+}
 
 }  // namespace services

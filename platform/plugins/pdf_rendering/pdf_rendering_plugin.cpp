@@ -27,9 +27,8 @@ struct OpenPage {
 class PdfRenderingPlugin : public Plugin {
 public:
     explicit PdfRenderingPlugin(BinaryMessenger* messenger) : m_channel(messenger, kPdfRenderingChannel) {
-        m_channel.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-            handle(call, *result);
-        });
+        m_channel.setMethodCallHandler(
+            [this](const MethodCall& call, std::unique_ptr<MethodResult> result) { handle(call, *result); });
     }
 
 private:
@@ -61,9 +60,11 @@ private:
     void openPage(const EncodableValue& arguments, MethodResult& result) {
         const auto documentId = integerArgument(mapEntry(arguments, "documentId"));
         const auto page = integerArgument(mapEntry(arguments, "page"));
-        if (!documentId || !page) return result.error("bad-arguments", "expected {\"documentId\": int, \"page\": int}");
+        if (!documentId || !page)
+            return result.error("bad-arguments", "expected {\"documentId\": int, \"page\": int}");
         const auto document = m_documents.find(*documentId);
-        if (document == m_documents.end()) return result.error("unknown-document", "no open document with that id");
+        if (document == m_documents.end())
+            return result.error("unknown-document", "no open document with that id");
         if (*page < 1 || *page > document->second->pageCount()) {
             return result.error("bad-arguments", "page " + std::to_string(*page) + " is not in the document");
         }
@@ -90,11 +91,13 @@ private:
             return result.error("bad-arguments", "the render size must be 1 to 16384 pixels a side");
         }
         if (*quality < 0 || *quality > 100) return result.error("bad-arguments", "quality must be 0 to 100");
-        if (format != "png" && format != "jpeg") return result.error("bad-arguments", "format must be png or jpeg");
+        if (format != "png" && format != "jpeg")
+            return result.error("bad-arguments", "format must be png or jpeg");
         const auto page = m_pages.find(*pageId);
         if (page == m_pages.end()) return result.error("unknown-page", "no open page with that id");
         const auto document = m_documents.find(page->second.documentId);
-        if (document == m_documents.end()) return result.error("unknown-page", "the page's document is closed");
+        if (document == m_documents.end())
+            return result.error("unknown-page", "the page's document is closed");
 
         QImage image = document->second->render(page->second.index, QSize(int(*width), int(*height)));
         if (image.isNull()) return result.error("render-failed", "the page could not be rendered");
@@ -113,7 +116,8 @@ private:
             painter.end();
             written = onWhite.save(&buffer, "JPEG", int(*quality));
         }
-        if (!written) return result.error("render-failed", "the page could not be encoded as " + format.toStdString());
+        if (!written)
+            return result.error("render-failed", "the page could not be encoded as " + format.toStdString());
         result.success(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
 
@@ -127,7 +131,8 @@ private:
     void closeDocument(const EncodableValue& arguments, MethodResult& result) {
         const auto documentId = integerArgument(mapEntry(arguments, "documentId"));
         if (!documentId) return result.error("bad-arguments", "expected {\"documentId\": int}");
-        if (m_documents.erase(*documentId) == 0) return result.error("unknown-document", "no open document with that id");
+        if (m_documents.erase(*documentId) == 0)
+            return result.error("unknown-document", "no open document with that id");
         std::erase_if(m_pages, [&](const auto& entry) { return entry.second.documentId == *documentId; });
         result.success();
     }

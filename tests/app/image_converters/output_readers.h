@@ -42,7 +42,7 @@ struct PngFrameRows {
 std::vector<PngFrameRows> readPngFrames(imaging::ByteView png);
 
 struct GifTables {
-    int globalColours = 0;  // 0 when there is no global table
+    int globalColours = 0;          // 0 when there is no global table
     std::vector<int> localColours;  // per frame, 0 when the frame has no local table
 };
 GifTables readGifTables(imaging::ByteView gif);

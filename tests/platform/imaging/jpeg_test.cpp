@@ -18,7 +18,9 @@ namespace {
 using synthetic::maxDifference;
 using synthetic::pattern;
 
-uint16_t be16(const Bytes& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+uint16_t be16(const Bytes& b, size_t at) {
+    return uint16_t(b[at] << 8 | b[at + 1]);
+}
 
 // Marker segments of a JPEG file up to and including the first SOS.
 struct Segment {
@@ -62,7 +64,8 @@ struct LibjpegFile {
 };
 
 // Writes a JPEG with plain libjpeg, for layouts our encoder never produces.
-Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height,
+                       const std::vector<uint8_t>& pixels) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -100,7 +103,8 @@ Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height,
 Bytes progressiveWithRepeatedScan(int repeats, bool junk) {
     static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
     const Image picture = pattern(16, 16, 1);
-    const Bytes file = writeWithLibjpeg({JCS_GRAYSCALE, JCS_GRAYSCALE, 1, script, 2}, 16, 16, picture.frames[0].data);
+    const Bytes file =
+        writeWithLibjpeg({JCS_GRAYSCALE, JCS_GRAYSCALE, 1, script, 2}, 16, 16, picture.frames[0].data);
     // The last scan with the table segment libjpeg writes right before it.
     size_t lastSos = 0;
     for (size_t i = 0; i + 1 < file.size(); ++i)
@@ -153,7 +157,9 @@ struct EncodeCase {
     int tolerance;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JpegEncode : public testing::TestWithParam<EncodeCase> {};
 
@@ -161,7 +167,8 @@ class JpegEncode : public testing::TestWithParam<EncodeCase> {};
 // decode back close to the source (alpha dropped, grey and palette expanded, 16 bits reduced).
 TEST_P(JpegEncode, WritesBaselineThreeComponentsWithAskedSampling) {
     const EncodeCase& c = GetParam();
-    const Image source = c.palette ? palettePicture(c.width, c.height) : pattern(c.width, c.height, c.channels, c.bitDepth);
+    const Image source =
+        c.palette ? palettePicture(c.width, c.height) : pattern(c.width, c.height, c.channels, c.bitDepth);
     const Bytes file = encodeJpeg(source, {100, c.chroma});
 
     const auto segments = headerSegments(file);
@@ -293,12 +300,14 @@ TEST(JpegDecode, RaisesDamagedForTruncatedData) {
 TEST(JpegDecode, ProgressiveStreamsDecodeLikeBaselineAndFailWhenCut) {
     for (auto [width, height] : {std::pair{77u, 45u}, std::pair{640u, 4800u}}) {
         const Image picture = pattern(width, height, 3);
-        const Bytes baseline = writeWithLibjpeg({JCS_RGB, JCS_YCbCr, 3}, width, height, picture.frames[0].data);
+        const Bytes baseline =
+            writeWithLibjpeg({JCS_RGB, JCS_YCbCr, 3}, width, height, picture.frames[0].data);
         LibjpegFile layout{JCS_RGB, JCS_YCbCr, 3};
         layout.progressive = true;
         const Bytes progressive = writeWithLibjpeg(layout, width, height, picture.frames[0].data);
         ASSERT_GT(countMarkers(progressive, 0xda, 0xda), 5);
-        EXPECT_EQ(decodeJpeg(progressive).frames[0].data, decodeJpeg(baseline).frames[0].data) << width << "x" << height;
+        EXPECT_EQ(decodeJpeg(progressive).frames[0].data, decodeJpeg(baseline).frames[0].data)
+            << width << "x" << height;
         for (size_t keep : {progressive.size() / 4, progressive.size() / 2, progressive.size() - 20}) {
             SCOPED_TRACE(testing::Message() << keep << " of " << progressive.size() << " bytes");
             imaging::test::expectImageError(ErrorCode::Damaged,
@@ -324,15 +333,15 @@ TEST(JpegDecode, RefusesDataTooShortForTheClaimedSize) {
 
 TEST(JpegDecode, CapsTheNumberOfScans) {
     EXPECT_EQ(decodeJpeg(progressiveWithRepeatedScan(3, false)).width, 16u);
-    const std::string text =
-        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(1100, false)); });
+    const std::string text = imaging::test::expectImageError(
+        ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(1100, false)); });
     EXPECT_NE(text.find("scans"), std::string::npos) << text;
 }
 
 TEST(JpegDecode, CapsCorruptDataWarnings) {
     EXPECT_EQ(decodeJpeg(progressiveWithRepeatedScan(5, true)).width, 16u);
-    const std::string text =
-        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(150, true)); });
+    const std::string text = imaging::test::expectImageError(
+        ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(150, true)); });
     EXPECT_NE(text.find("corrupt"), std::string::npos) << text;
 }
 

@@ -50,7 +50,8 @@ protected:
     void TearDown() override { client::setAppHost(nullptr); }
 
     EncodableValue call(std::string method, EncodableValue arguments) {
-        return await(client::MethodChannel(kPdfRenderingChannel).invokeMethod(std::move(method), std::move(arguments)));
+        return await(client::MethodChannel(kPdfRenderingChannel)
+                         .invokeMethod(std::move(method), std::move(arguments)));
     }
 
     std::string errorCode(std::string method, EncodableValue arguments) {
@@ -71,8 +72,11 @@ protected:
     }
 
     QImage render(int64_t pageId, const char* format, int quality = 100) {
-        const EncodableValue bytes = call("renderPage", map({{"pageId", pageId}, {"width", 400}, {"height", 200},
-                                                             {"format", format}, {"quality", quality}}));
+        const EncodableValue bytes = call("renderPage", map({{"pageId", pageId},
+                                                             {"width", 400},
+                                                             {"height", 200},
+                                                             {"format", format},
+                                                             {"quality", quality}}));
         const auto* data = bytes.get<std::vector<uint8_t>>();
         if (!data) return {};
         return QImage::fromData(data->data(), int(data->size()));
@@ -116,7 +120,10 @@ TEST_F(PdfRendering, jpegIsOnWhiteAndFollowsTheQuality) {
     EXPECT_LT(qGray(image.pixel(200, 100)), 20);
 
     auto size = [&](int quality) {
-        return call("renderPage", map({{"pageId", pageId}, {"width", 400}, {"height", 200}, {"format", "jpeg"},
+        return call("renderPage", map({{"pageId", pageId},
+                                       {"width", 400},
+                                       {"height", 200},
+                                       {"format", "jpeg"},
                                        {"quality", quality}}))
             .get<std::vector<uint8_t>>()
             ->size();
@@ -127,7 +134,8 @@ TEST_F(PdfRendering, jpegIsOnWhiteAndFollowsTheQuality) {
 TEST_F(PdfRendering, closingTheDocumentClosesItsPages) {
     const auto [documentId, pageId] = openFirstPage();
     call("closeDocument", map({{"documentId", documentId}}));
-    EXPECT_EQ(errorCode("renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}})), "unknown-page");
+    EXPECT_EQ(errorCode("renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}})),
+              "unknown-page");
     EXPECT_EQ(errorCode("closePage", map({{"pageId", pageId}})), "unknown-page");
     EXPECT_EQ(errorCode("closeDocument", map({{"documentId", documentId}})), "unknown-document");
 }
@@ -155,11 +163,13 @@ TEST_F(PdfRendering, failuresAreErrorReplies) {
         {"pagePastTheEnd", "openPage", map({{"documentId", documentId}, {"page", 3}}), "bad-arguments"},
         {"unknownPage", "renderPage", map({{"pageId", 999}, {"width", 10}, {"height", 10}}), "unknown-page"},
         {"zeroWidth", "renderPage", map({{"pageId", pageId}, {"width", 0}, {"height", 10}}), "bad-arguments"},
-        {"hugeRender", "renderPage", map({{"pageId", pageId}, {"width", 100000}, {"height", 100000}}), "bad-arguments"},
-        {"badFormat", "renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}, {"format", "gif"}}),
+        {"hugeRender", "renderPage", map({{"pageId", pageId}, {"width", 100000}, {"height", 100000}}),
          "bad-arguments"},
+        {"badFormat", "renderPage",
+         map({{"pageId", pageId}, {"width", 10}, {"height", 10}, {"format", "gif"}}), "bad-arguments"},
         {"badQuality", "renderPage",
-         map({{"pageId", pageId}, {"width", 10}, {"height", 10}, {"format", "jpeg"}, {"quality", 101}}), "bad-arguments"},
+         map({{"pageId", pageId}, {"width", 10}, {"height", 10}, {"format", "jpeg"}, {"quality", 101}}),
+         "bad-arguments"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorCode(c.method, c.arguments), c.code) << c.name;
     EXPECT_THROW(call("rotatePage", {}), client::MissingPluginError);

@@ -6,15 +6,16 @@
 #include "services/known_folders.h"
 
 using services::KnownFolder;
-using services::KnownFolders;
 using services::knownFolderPath;
+using services::KnownFolders;
 
 TEST(KnownFolders, anAbsoluteXdgFolderInTheEnvironmentWins) {
     struct Case {
         KnownFolder folder;
         const char* variable;
     };
-    for (const Case& c : {Case{KnownFolder::Downloads, "XDG_DOWNLOAD_DIR"}, Case{KnownFolder::Documents, "XDG_DOCUMENTS_DIR"}}) {
+    for (const Case& c : {Case{KnownFolder::Downloads, "XDG_DOWNLOAD_DIR"},
+                          Case{KnownFolder::Documents, "XDG_DOCUMENTS_DIR"}}) {
         qputenv(c.variable, "/tmp/morph-folder/");
         EXPECT_EQ(knownFolderPath(c.folder), QString("/tmp/morph-folder")) << c.variable;
         // A relative value is not a folder: the standard lookup answers.
@@ -25,7 +26,8 @@ TEST(KnownFolders, anAbsoluteXdgFolderInTheEnvironmentWins) {
 }
 
 TEST(KnownFolders, theTemporaryFolderIsTheSystemOne) {
-    EXPECT_EQ(knownFolderPath(KnownFolder::Temporary), QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    EXPECT_EQ(knownFolderPath(KnownFolder::Temporary),
+              QStandardPaths::writableLocation(QStandardPaths::TempLocation));
 }
 
 TEST(KnownFolders, anInstalledLookupAnswersInstead) {
