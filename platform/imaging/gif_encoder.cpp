@@ -28,10 +28,32 @@ constexpr int maxColors = 256;
     throw ImageError(ErrorCode::Invalid, "GIF: " + what);
 }
 
+// The encoder's output. giflib calls writeBytes from inside its own functions, where no exception may
+// pass: a failed append is kept here and giflib is told that nothing was written, which it reports as
+// an error of the call that was writing.
+struct Output {
+    Bytes bytes;
+    std::string failure;
+};
+
 int writeBytes(GifFileType* gif, const GifByteType* data, int length) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
+    auto& out = *static_cast<Output*>(gif->UserData);
+    try {
+        out.bytes.insert(out.bytes.end(), data, data + length);
+        return length;
+    } catch (const std::exception& e) {
+        out.failure = e.what();
+    } catch (...) {
+        out.failure = "unknown error";
+    }
+    return 0;
+}
+
+// Raises the failure writeBytes kept, if there is one.
+void raiseWriteFailure(const Output& out, const std::string& what) {
+    if (!out.failure.empty())
+        throw ImageError(ErrorCode::Resources,
+                         "GIF: " + what + ": the result could not be kept: " + out.failure);
 }
 
 struct GifCloser {
@@ -98,6 +120,7 @@ bool anyTransparent(const Image& image, const Frame& frame) {
 
 void check(int result, GifFileType* gif, const char* what) {
     if (result == GIF_ERROR) {
+        raiseWriteFailure(*static_cast<const Output*>(gif->UserData), what);
         const char* text = GifErrorString(gif->Error);
         fail(std::string(what) + ": " + (text ? text : "error"));
     }
@@ -246,8 +269,8 @@ Bytes encodeGif(const Image& image) {
 
     // LZW output of a photograph is about a byte per pixel; reserving that keeps the growing output
     // from being copied (and held twice) as it grows.
-    Bytes out;
-    out.reserve(size_t(
+    Output out;
+    out.bytes.reserve(size_t(
         std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeBytes, &error));
@@ -290,8 +313,11 @@ Bytes encodeGif(const Image& image) {
             ditherThreads(image.width, image.height));
         writer.finish();
     }
-    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) fail("cannot finish the file");
-    return out;
+    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) {
+        raiseWriteFailure(out, "trailer");
+        fail("cannot finish the file");
+    }
+    return std::move(out.bytes);
 }
 
 }  // namespace imaging
