@@ -1,14 +1,13 @@
 #include "services/key_value_store.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "services/known_folders.h"
+#include "services/run_in_worker.h"
 
 namespace services {
 
@@ -61,7 +60,7 @@ Failure prepareStore(QString folder, QString container) {
 }  // namespace
 
 QCoro::Task<> initStoreIn(QString folder, QString container) {
-    const Failure failure = co_await QtConcurrent::run(prepareStore, folder, container);
+    const Failure failure = co_await runInWorker(&prepareStore, folder, container);
     if (!failure.isEmpty())
         throw StoreError("the key-value store cannot be initialised: " + failure.toStdString());
 }

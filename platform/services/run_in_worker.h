@@ -10,17 +10,20 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include "services/pool_future.h"
 
 // The one way the application runs work in the background:
 //
 //     const std::optional<Bytes> jpg = co_await services::runInWorker(&convertBmpToJpg, bytes);
 //
-// Started and awaited on the UI thread. The function runs once in a worker thread with its own copies
+// Started and awaited on the UI thread. The function runs once on a thread of the worker pool, the
+// one bounded pool that the codecs spread their stripes and frames over too, with its own copies
 // of the arguments (taken by value here, moved into the worker), so it must not touch a widget, a
 // controller or an observable. Its result is moved back to the awaiting coroutine, never copied on
 // the UI thread. An exception thrown by the function stays in the worker until the co_await, which
-// rethrows that same exception (its own type and message) on the UI thread.
+// rethrows that same exception (its own type and message) on the UI thread; so does the co_await
+// when the pool has no thread to run it (workers::StartFailure).
 namespace services {
 
 namespace detail {
@@ -65,7 +68,9 @@ QCoro::Task<WorkerResult<Function, Args...>> runInWorker(Function function, Args
             outcome->error = std::current_exception();
         }
     };
-    const QFuture<void> done = QtConcurrent::run(std::move(job));
+    // The pool takes a copyable job; the arguments may be move-only.
+    auto shared = std::make_shared<decltype(job)>(std::move(job));
+    const QFuture<void> done = detail::startOnPool([shared] { (*shared)(); });
     co_await done;
     co_return outcome->take();
 }

@@ -12,6 +12,7 @@
 
 #include "messenger_app_host.h"
 #include "services/run_in_worker.h"
+#include "workers/pool.h"
 
 using services::runInWorker;
 
@@ -66,4 +67,14 @@ TEST(RunInWorker, theEventLoopKeepsTurningWhileTheWorkerRuns) {
     auto turned = std::make_shared<std::promise<void>>();
     QTimer::singleShot(0, [turned] { turned->set_value(); });
     EXPECT_TRUE(QCoro::waitFor(runInWorker(&waitForLoop, turned)));
+}
+
+// Background jobs share the bounded worker pool with the codecs' own parallel work: with one pool
+// thread, every job runs on that same thread.
+TEST(RunInWorker, jobsRunOnTheWorkerPool) {
+    workers::setThreadCount(1);
+    const std::thread::id first = QCoro::waitFor(runInWorker(&workerThread));
+    EXPECT_NE(first, std::this_thread::get_id());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(QCoro::waitFor(runInWorker(&workerThread)), first);
+    workers::setThreadCount(std::thread::hardware_concurrency());
 }
