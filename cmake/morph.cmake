@@ -6,7 +6,8 @@ function(morph_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${MORPH_WERROR}>:-Werror>)
 endfunction()
 
-# add_morph_test(name source... [LIBS lib...]): one GoogleTest binary, its cases discovered by CTest.
+# add_morph_test(name source... [LIBS lib...]): one GoogleTest binary, its cases discovered by CTest
+# and labelled with the binary's name (ctest -L name runs the cases of one binary).
 function(add_morph_test name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
@@ -15,5 +16,5 @@ function(add_morph_test name)
                                                MORPH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     morph_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
 endfunction()
