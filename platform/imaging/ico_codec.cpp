@@ -12,6 +12,7 @@
 #include "imaging/pixel_rows.h"
 #include "imaging/png_chunks.h"
 #include "imaging/png_decoder.h"
+#include "workers/pool.h"
 
 // Icon and cursor files: a directory of entries, each a PNG stream or a headerless DIB with an AND mask.
 namespace imaging {
@@ -127,17 +128,18 @@ Bytes encodeIco(const Image& image) {
     detail::validatePicture(image);
     if (image.frames.size() > 0xFFFF) throw ImageError(ErrorCode::Invalid, "ICO: too many frames for the format");
     const uint32_t count = uint32_t(image.frames.size());
-    std::vector<Bytes> pngs;
-    Image single;  // the picture's layout with one frame at a time
-    single.width = image.width;
-    single.height = image.height;
-    single.channels = image.channels;
-    single.bitDepth = image.bitDepth;
-    single.palette = image.palette;
-    for (const Frame& frame : image.frames) {
-        single.frames.assign(1, frame);
-        pngs.push_back(encodePng(single));
-    }
+    // Each icon image on its own, so several at once over the pool.
+    std::vector<Bytes> pngs(count);
+    workers::parallelFor(count, [&](size_t i) {
+        Image single;  // the picture's layout with this one frame
+        single.width = image.width;
+        single.height = image.height;
+        single.channels = image.channels;
+        single.bitDepth = image.bitDepth;
+        single.palette = image.palette;
+        single.frames.assign(1, image.frames[i]);
+        pngs[i] = encodePng(single);
+    });
 
     uint64_t total = directoryHeader + uint64_t(directoryEntry) * count;
     for (const Bytes& png : pngs) total += png.size();
