@@ -40,9 +40,12 @@ inline constexpr int kImageRowCount = 19;
 
 // The order in which a row's controller declares its fields.
 enum class FieldOrder {
-    A,  // selectedPath, isConverting, isSaving, convertedBytes, fileName, extension, fileSize, fileType, dateTaken
-    B,  // selectedPath, isConverting, isSaving, convertedBytes, dateTaken, fileName, extension, fileSize, fileType
-    C,  // selectedPath, isConverting, isSaving, fileName, extension, fileSize, fileType, dateTaken, convertedBytes
+    A,  // selectedPath, isConverting, isSaving, convertedBytes, fileName, extension, fileSize, fileType,
+        // dateTaken
+    B,  // selectedPath, isConverting, isSaving, convertedBytes, dateTaken, fileName, extension, fileSize,
+        // fileType
+    C,  // selectedPath, isConverting, isSaving, fileName, extension, fileSize, fileType, dateTaken,
+        // convertedBytes
 };
 
 // One step of a row's pick, run in the row's order.
@@ -83,14 +86,15 @@ enum class FormKeyPlace { None, AfterController, BeforeController };
 // What the preview box shows once a file is selected.
 enum class PreviewForm {
     Standard,      // the picked image
-    TiffWithIcon,  // the converting spinner, "TIFF file loaded, but cannot preview." under a file icon, or the result
+    TiffWithIcon,  // the converting spinner, "TIFF file loaded, but cannot preview." under a file icon, or
+                   // the result
     TiffText,      // the same without the icon
 };
 
 // What a tap on the upload placeholder runs.
 enum class PlaceholderTap {
-    StartPick,         // pickImage, not awaited
-    AwaitPreviewTap,   // onPreviewTapped, which awaits pickImage
+    StartPick,        // pickImage, not awaited
+    AwaitPreviewTap,  // onPreviewTapped, which awaits pickImage
 };
 
 struct ImageConverterRow {

@@ -29,7 +29,9 @@ bool convertOnce(ImageWorker worker, const imaging::Bytes& source) {
     }
 }
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

@@ -52,7 +52,8 @@ int writeBytes(GifFileType* gif, const GifByteType* data, int length) {
 // Raises the failure writeBytes kept, if there is one.
 void raiseWriteFailure(const Output& out, const std::string& what) {
     if (!out.failure.empty())
-        throw ImageError(ErrorCode::Resources, "GIF: " + what + ": the result could not be kept: " + out.failure);
+        throw ImageError(ErrorCode::Resources,
+                         "GIF: " + what + ": the result could not be kept: " + out.failure);
 }
 
 struct GifCloser {
@@ -269,7 +270,8 @@ Bytes encodeGif(const Image& image) {
     // LZW output of a photograph is about a byte per pixel; reserving that keeps the growing output
     // from being copied (and held twice) as it grows.
     Output out;
-    out.bytes.reserve(size_t(std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
+    out.bytes.reserve(size_t(
+        std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeBytes, &error));
     if (!gif) fail("cannot start the encoder");

@@ -18,8 +18,8 @@ void checkBudget(uint64_t width, uint64_t height, uint64_t channels, uint64_t by
                  std::optional<uint64_t> sourceBytes) {
     auto refuse = [&](const char* what) {
         throw ImageError(ErrorCode::TooLarge, std::string("picture too large: ") + what + " (" +
-                                                  std::to_string(width) + " x " + std::to_string(height) + ", " +
-                                                  std::to_string(frames) + " frames)");
+                                                  std::to_string(width) + " x " + std::to_string(height) +
+                                                  ", " + std::to_string(frames) + " frames)");
     };
     if (width == 0 || height == 0) throw ImageError(ErrorCode::Damaged, "picture has no pixels");
     if (width > maxDimension || height > maxDimension) refuse("side over the limit");
@@ -32,13 +32,13 @@ void checkBudget(uint64_t width, uint64_t height, uint64_t channels, uint64_t by
         !checkedMul(bytes, frames, total) || total > maxDecodedBytes)
         refuse("over the decoded-bytes limit");
     uint64_t ratioLimit = 0;
-    if (sourceBytes && total > ratioFreeDecodedBytes && checkedMul(*sourceBytes, maxDecodeRatio, ratioLimit) &&
-        total > ratioLimit)
-        throw ImageError(ErrorCode::TooLarge, "picture too large for its file: " + std::to_string(*sourceBytes) +
-                                                  " bytes claim " + std::to_string(width) + " x " +
-                                                  std::to_string(height) + " pixels, " + std::to_string(frames) +
-                                                  (frames == 1 ? " frame" : " frames") + ", " +
-                                                  std::to_string(total) + " bytes of samples");
+    if (sourceBytes && total > ratioFreeDecodedBytes &&
+        checkedMul(*sourceBytes, maxDecodeRatio, ratioLimit) && total > ratioLimit)
+        throw ImageError(ErrorCode::TooLarge,
+                         "picture too large for its file: " + std::to_string(*sourceBytes) + " bytes claim " +
+                             std::to_string(width) + " x " + std::to_string(height) + " pixels, " +
+                             std::to_string(frames) + (frames == 1 ? " frame" : " frames") + ", " +
+                             std::to_string(total) + " bytes of samples");
 }
 
 }  // namespace imaging

@@ -7,11 +7,11 @@ namespace imaging {
 
 // The decode budget. A source of at most 50 MiB of any common kind stays inside it; a header that
 // claims more is refused before any pixel memory is allocated.
-inline constexpr uint64_t maxDimension = 65535;                 // per side, in pixels
-inline constexpr uint64_t maxFramePixels = 400ull * 1000 * 1000;   // 400 megapixels in one frame
-inline constexpr uint64_t maxDecodedBytes = 4ull << 30;         // 4 GiB of decoded samples, all frames
-inline constexpr uint64_t maxFrames = 10000;                     // frames of one animation
-inline constexpr uint64_t maxAnimationPixels = 1ull << 30;       // composited pixels, all frames together
+inline constexpr uint64_t maxDimension = 65535;                   // per side, in pixels
+inline constexpr uint64_t maxFramePixels = 400ull * 1000 * 1000;  // 400 megapixels in one frame
+inline constexpr uint64_t maxDecodedBytes = 4ull << 30;           // 4 GiB of decoded samples, all frames
+inline constexpr uint64_t maxFrames = 10000;                      // frames of one animation
+inline constexpr uint64_t maxAnimationPixels = 1ull << 30;        // composited pixels, all frames together
 
 // The decompression-ratio guard, against small files that claim huge pictures: decoded samples may
 // exceed either of these but not both. An honest photograph or scan of up to 50 MiB stays far inside.

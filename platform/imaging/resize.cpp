@@ -55,27 +55,13 @@ Image applyOrientation(const Image& image) {
                 // The stored pixel shown at (x, y).
                 uint32_t sx = x, sy = y;
                 switch (o) {
-                    case 2:
-                        sx = w - 1 - x;
-                        break;
-                    case 3:
-                        sx = w - 1 - x, sy = h - 1 - y;
-                        break;
-                    case 4:
-                        sy = h - 1 - y;
-                        break;
-                    case 5:
-                        sx = y, sy = x;
-                        break;
-                    case 6:
-                        sx = y, sy = h - 1 - x;
-                        break;
-                    case 7:
-                        sx = w - 1 - y, sy = h - 1 - x;
-                        break;
-                    case 8:
-                        sx = w - 1 - y, sy = x;
-                        break;
+                    case 2: sx = w - 1 - x; break;
+                    case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+                    case 4: sy = h - 1 - y; break;
+                    case 5: sx = y, sy = x; break;
+                    case 6: sx = y, sy = h - 1 - x; break;
+                    case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+                    case 8: sx = w - 1 - y, sy = x; break;
                 }
                 std::memcpy(dst + (size_t(y) * out.width + x) * pixel, src + (size_t(sy) * w + sx) * pixel,
                             pixel);
