@@ -48,8 +48,7 @@ KnownFolders::~KnownFolders() {
 
 std::optional<QString> KnownFolders::path(KnownFolder folder) const {
     switch (folder) {
-        case KnownFolder::Downloads:
-            return userFolder("XDG_DOWNLOAD_DIR", QStandardPaths::DownloadLocation);
+        case KnownFolder::Downloads: return userFolder("XDG_DOWNLOAD_DIR", QStandardPaths::DownloadLocation);
         case KnownFolder::Documents:
             return userFolder("XDG_DOCUMENTS_DIR", QStandardPaths::DocumentsLocation);
         case KnownFolder::Temporary:
