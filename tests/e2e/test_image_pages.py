@@ -65,13 +65,18 @@ class ImagePages(ProgramTestCase):
         return self.find("push button", select_label)
 
     def pick(self, select_label, path):
-        accessible.press(self.find("push button", select_label))
+        select = self.find("push button", select_label)
+        self.assert_controls_usable("on the page, before a pick")
+        accessible.press(select)
         file_dialog.choose(self.program, path)
 
     def convert_and_download(self, target, by_itself):
         if not by_itself:
-            accessible.press(self.find("push button", "Convert to " + target))
+            convert = self.find("push button", "Convert to " + target)
+            self.assert_controls_usable("on the page with a file picked")
+            accessible.press(convert)
         download = self.find("push button", "Download " + target, timeout=60)
+        self.assert_controls_usable("on the page with a result")
         accessible.press(download)
         # The dialog closes itself 2 s after it shows, so it is looked for before the file.
         wait_until(lambda: accessible.find_all(self.program.window, None, SAVED_TEXT)

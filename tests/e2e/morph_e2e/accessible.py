@@ -112,6 +112,40 @@ def press(accessible):
                                                                       accessible.name, names))
 
 
+def controls_without_name_or_focus(root):
+    """Showing controls that a screen-reader or keyboard user could not use: those with a press
+    action (or a text field) that have no name, or that cannot take the keyboard focus. Each is
+    described with its path of roles from ``root``."""
+    pyatspi = _atspi()
+    faults = []
+
+    def visit(node, path):
+        try:
+            if node is not root and not is_showing(node):
+                return
+            role = node.getRoleName()
+            here = path + [role]
+            try:
+                pressable = any(n.lower() == "press" for n in actions(node))
+            except Exception:
+                pressable = False
+            if pressable or role in ("text", "entry"):
+                problems = []
+                if not node.name:
+                    problems.append("no name")
+                if not node.getState().contains(pyatspi.STATE_FOCUSABLE):
+                    problems.append("not focusable")
+                if problems:
+                    faults.append("%s %r (%s) at %s" % (role, node.name, ", ".join(problems), " > ".join(here)))
+            for index in range(node.childCount):
+                visit(node.getChildAtIndex(index), here)
+        except Exception:
+            return  # gone while we looked
+
+    visit(root, [])
+    return faults
+
+
 def text_of(accessible):
     text = accessible.queryText()
     return text.getText(0, text.characterCount)
