@@ -77,6 +77,19 @@ def find_all(root, role=None, name=None, showing_only=True):
     return found
 
 
+def named(root, names, showing_only=True):
+    """The showing accessibles, of any role, whose name is one of ``names``: one walk of the tree."""
+    wanted = set(names)
+    found = []
+    for node in walk(root, showing_only):
+        try:
+            if node.name in wanted:
+                found.append(node)
+        except Exception:
+            continue
+    return found
+
+
 def names_of(root, role, showing_only=True):
     return [node.name for node in find_all(root, role, showing_only=showing_only)]
 
