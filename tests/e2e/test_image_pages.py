@@ -79,7 +79,7 @@ class ImagePages(ProgramTestCase):
         self.assert_controls_usable("on the page with a result")
         accessible.press(download)
         # The dialog closes itself 2 s after it shows, so it is looked for before the file.
-        wait_until(lambda: accessible.named(self.program.window, [SAVED_TEXT, "Download complete"]),
+        wait_until(lambda: accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
                    timeout=20, interval=0.02, what="the \"Download complete\" dialog")
 
     def convert_row(self, title, expected_name, keys=False):
@@ -119,7 +119,7 @@ class ImagePages(ProgramTestCase):
         big = files.make_sized_file(os.path.join(self.fixtures, "huge.png"), 52428801)
         self.open_card("PNG to JPG", "Select Png File")
         self.pick("Select Png File", big)
-        wait_until(lambda: accessible.named(self.program.window, ["File Too Large"]),
+        wait_until(lambda: accessible.named(self.program.app, ["File Too Large"]),
                    timeout=15, interval=0.02, what="the snack bar \"File Too Large\"")
         self.find("push button", "Convert to JPG")
         self.assertEqual(self.program.downloads_listing(), [])

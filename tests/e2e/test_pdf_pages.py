@@ -46,7 +46,7 @@ class PdfPages(ProgramTestCase):
                 download = self.find("push button", "Download ZIP", timeout=120)
                 self.assert_controls_usable("on the results of %s" % title)
                 accessible.press(download)
-                wait_until(lambda: accessible.named(self.program.window, [SAVED_TEXT, "Download complete"]),
+                wait_until(lambda: accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
                            timeout=60, interval=0.02, what="the \"Download complete\" dialog")
                 archive = files.wait_for_file(self.program.downloads, prefix + r"[0-9]+\.zip", timeout=60)
                 self.assertEqual(set(self.program.downloads_listing()) - before, {os.path.basename(archive)},
