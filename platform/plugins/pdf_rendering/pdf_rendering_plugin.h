@@ -1,6 +1,6 @@
 #pragma once
 
+#include "contracts/pdf_rendering.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/pdf_rendering/pdf_rendering_channel.h"
 
 void registerPdfRenderingPlugin(vellum::PluginRegistrar* registrar);

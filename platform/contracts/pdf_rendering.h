@@ -1,7 +1,6 @@
 #pragma once
 
-// Shared by the plug-in and its clients in the application module: names only, no code.
-// PDF rasterising (Qt Pdf). Channel "morphello/pdf_rendering", standard method codec:
+// PDF rasterising. Channel "morphello/pdf_rendering", standard method codec:
 //   "openDocument"  {"path": text}                     -> {"id": int, "pageCount": int}
 //   "openPage"      {"documentId": int, "page": int}   -> {"id": int, "width": real, "height": real}
 //                   (page numbers from 1; size in PDF points)
