@@ -246,7 +246,7 @@ QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& en
         [width](int available) {
             *width = available;
             const ConverterGridLayout layout = converterGridLayout(available);
-            return ui::GridSpec{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
+            return ui::GridLayout{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
         });
     grid->setObjectName(QStringLiteral("converterGrid"));
     // The cards sit on the page's own background (a scroll area fills its content by default).
