@@ -4,7 +4,10 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QRegularExpression>
+
+#include "ui/tap_button.h"
 
 namespace ui {
 
@@ -103,7 +106,10 @@ void Icon::paintEvent(QPaintEvent*) {
 IconButton::IconButton(const QString& name, const QString& tooltip, int iconSize, const QColor& color,
                        QWidget* parent)
     : QAbstractButton(parent), m_name(name), m_glyph(iconGlyph(name)), m_iconSize(iconSize), m_color(color) {
-    if (!tooltip.isEmpty()) setToolTip(tooltip);
+    if (!tooltip.isEmpty()) {
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+    }
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -111,6 +117,10 @@ IconButton::IconButton(const QString& name, const QString& tooltip, int iconSize
 
 QSize IconButton::sizeHint() const {
     return QSize(m_iconSize + 16, m_iconSize + 16);
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
 }
 
 void IconButton::paintEvent(QPaintEvent*) {

@@ -40,7 +40,8 @@ private:
 };
 
 // A round, flat button showing one icon, with an optional tooltip (shown when the pointer rests on
-// it). It shows no hover or press tint of its own (the theme's tints are transparent).
+// it). It shows no hover or press tint of its own (the theme's tints are transparent). Tab reaches
+// it; Space, Enter and Return press it. Its accessible name is the tooltip unless one is set.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_name;
