@@ -10,25 +10,21 @@ namespace {
 constexpr wchar_t reviewAddress[] = L"ms-windows-store://review/?ProductId=";
 
 // Empty when the text is not valid UTF-8.
-std::wstring utf16FromUtf8(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
-    if (length <= 0)
-        return {};
+std::wstring utf16FromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                           static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) return {};
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(),
-                            length) == 0)
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                            wide.data(), length) == 0)
         return {};
     return wide;
 }
 
 }  // namespace
 
-void handleReviewCall(const vellum::MethodCall& call, std::unique_ptr<vellum::MethodResult> result)
-{
+void handleReviewCall(const vellum::MethodCall& call, std::unique_ptr<vellum::MethodResult> result) {
     if (call.method != "requestReview") {
         result->notImplemented();
         return;

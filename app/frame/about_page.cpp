@@ -31,8 +31,7 @@ constexpr Chip kChips[] = {
     {"shield", "Private processing"},
 };
 
-QWidget* buildLogo()
-{
+QWidget* buildLogo() {
     auto* tile = new ui::Card;
     tile->setObjectName(QStringLiteral("logoTile"));
     tile->setColor(Qt::white);
@@ -47,7 +46,8 @@ QWidget* buildLogo()
     const qreal ratio = logo->devicePixelRatioF();
     QPixmap picture(ui::resolveAsset(QStringLiteral("assets/png/application_Icon.png")));
     if (!picture.isNull()) {
-        picture = picture.scaled(QSize(kLogoSide, kLogoSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = picture.scaled(QSize(kLogoSide, kLogoSide) * ratio, Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
         picture.setDevicePixelRatio(ratio);
     }
     logo->setPixmap(picture);
@@ -56,8 +56,7 @@ QWidget* buildLogo()
     return tile;
 }
 
-QWidget* buildMissionCard()
-{
+QWidget* buildMissionCard() {
     auto* card = new ui::Card;
     card->setObjectName(QStringLiteral("missionCard"));
     card->setColor(Qt::white);
@@ -69,10 +68,12 @@ QWidget* buildMissionCard()
     column->addWidget(infoLabel(QStringLiteral("Our Mission"), 16, 700, Qt::black));
     QLabel* text = infoLabel(QString(), 14, 400, QColor(0x37, 0x41, 0x51));
     const QString mission = QStringLiteral(
-        "Our mission is to make everyday file conversion simple, reliable, and private for everyone. Morphello "
+        "Our mission is to make everyday file conversion simple, reliable, and private for everyone. "
+        "Morphello "
         "brings essential image and PDF tools into one clear workspace, helping you convert files into the "
         "formats you need without complicated steps or unnecessary distractions. Whether you are preparing "
-        "images for a website, sharing files across devices, or extracting pages from a PDF, our goal is to make "
+        "images for a website, sharing files across devices, or extracting pages from a PDF, our goal is to "
+        "make "
         "each task quick and dependable. We focus on maintaining high-quality results while processing your "
         "files locally, so your personal documents and images stay on your device throughout the conversion "
         "process.");
@@ -84,8 +85,7 @@ QWidget* buildMissionCard()
     return card;
 }
 
-QWidget* buildChips()
-{
+QWidget* buildChips() {
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 2, 0, 2);
@@ -119,8 +119,7 @@ QWidget* buildChips()
     return scroll;
 }
 
-ui::TapButton* roundButton(const QString& icon, const QString& name)
-{
+ui::TapButton* roundButton(const QString& icon, const QString& name) {
     auto* button = new ui::TapButton;
     button->setObjectName(name);
     button->setFill(kInfoLightBlue);
@@ -132,8 +131,7 @@ ui::TapButton* roundButton(const QString& icon, const QString& name)
     return button;
 }
 
-QWidget* buildConnectCard()
-{
+QWidget* buildConnectCard() {
     auto* card = new ui::Card;
     card->setObjectName(QStringLiteral("connectCard"));
     card->setColor(Qt::white);
@@ -145,9 +143,10 @@ QWidget* buildConnectCard()
     QLabel* title = infoLabel(QStringLiteral("Connect With Us"), 16, 700, Qt::black);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    QLabel* text = infoLabel(QStringLiteral("Have a feature request or need support? We\u2019d love to hear from you. "
-                                            "Reach out to our team at:"),
-                             14, 400, kInfoGrey);
+    QLabel* text =
+        infoLabel(QStringLiteral("Have a feature request or need support? We\u2019d love to hear from you. "
+                                 "Reach out to our team at:"),
+                  14, 400, kInfoGrey);
     text->setObjectName(QStringLiteral("connectText"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
@@ -170,8 +169,7 @@ QWidget* buildConnectCard()
     return card;
 }
 
-QWidget* buildFooter()
-{
+QWidget* buildFooter() {
     auto* footer = new QWidget;
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
@@ -187,8 +185,7 @@ QWidget* buildFooter()
 
 }  // namespace
 
-QWidget* AboutPage::build()
-{
+QWidget* AboutPage::build() {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 24, 20, 24);
@@ -212,7 +209,8 @@ QWidget* AboutPage::build()
     column->addSpacing(24);
     column->addStretch(1);
     column->addWidget(buildFooter());
-    return buildInfoPage(QStringLiteral("aboutPage"), QStringLiteral("About Us"), QStringLiteral("Back"), content);
+    return buildInfoPage(QStringLiteral("aboutPage"), QStringLiteral("About Us"), QStringLiteral("Back"),
+                         content);
 }
 
 }  // namespace morphello

@@ -37,8 +37,7 @@ public:
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
+    void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
         setText(fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
     }
@@ -49,13 +48,11 @@ private:
 
 }  // namespace
 
-QWidget* AppDrawer::build() const
-{
+QWidget* AppDrawer::build() const {
     return new AppDrawerState;
 }
 
-AppDrawerState::AppDrawerState(QWidget* parent) : QWidget(parent)
-{
+AppDrawerState::AppDrawerState(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("appDrawer"));
     setAccessibleName(QStringLiteral("Menu"));
     auto* column = new QVBoxLayout(this);
@@ -68,11 +65,14 @@ AppDrawerState::AppDrawerState(QWidget* parent) : QWidget(parent)
     entries->setSpacing(2);
     entries->addWidget(buildDrawerTile(QStringLiteral("privacy_tip"), &AppDrawerState::openPrivacyPolicy,
                                        QStringLiteral("Privacy Policy")));
-    entries->addWidget(buildDrawerTile(QStringLiteral("reviews"), &AppDrawerState::rateApp, QStringLiteral("Rate Us")));
-    entries->addWidget(buildDrawerTile(QStringLiteral("quiz"), &AppDrawerState::openFaq, QStringLiteral("FAQ")));
     entries->addWidget(
-        buildDrawerTile(QStringLiteral("support_agent"), &AppDrawerState::openSupport, QStringLiteral("Support")));
-    entries->addWidget(buildDrawerTile(QStringLiteral("info"), &AppDrawerState::openAbout, QStringLiteral("About Us")));
+        buildDrawerTile(QStringLiteral("reviews"), &AppDrawerState::rateApp, QStringLiteral("Rate Us")));
+    entries->addWidget(
+        buildDrawerTile(QStringLiteral("quiz"), &AppDrawerState::openFaq, QStringLiteral("FAQ")));
+    entries->addWidget(buildDrawerTile(QStringLiteral("support_agent"), &AppDrawerState::openSupport,
+                                       QStringLiteral("Support")));
+    entries->addWidget(
+        buildDrawerTile(QStringLiteral("info"), &AppDrawerState::openAbout, QStringLiteral("About Us")));
     entries->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -97,64 +97,52 @@ AppDrawerState::AppDrawerState(QWidget* parent) : QWidget(parent)
     column->addWidget(version, 0, Qt::AlignHCenter);
 }
 
-int AppDrawerState::drawerWidth(int windowWidth)
-{
+int AppDrawerState::drawerWidth(int windowWidth) {
     return std::clamp(static_cast<int>(std::lround(0.84 * windowWidth)), 280, 360);
 }
 
-QSize AppDrawerState::sizeHint() const
-{
+QSize AppDrawerState::sizeHint() const {
     return {drawerWidth(window()->width()), QWidget::sizeHint().height()};
 }
 
-void AppDrawerState::open(const std::shared_ptr<Page>& page)
-{
+void AppDrawerState::open(const std::shared_ptr<Page>& page) {
     if (state::Navigator* navigator = state::Navigator::of(this))
         navigator->push([page] { return page->build(); });
 }
 
-void AppDrawerState::openFaq()
-{
+void AppDrawerState::openFaq() {
     open(constantPage<FaqPage>());
 }
 
-void AppDrawerState::openSupport()
-{
+void AppDrawerState::openSupport() {
     open(std::make_shared<SupportPage>());
 }
 
-void AppDrawerState::openAbout()
-{
+void AppDrawerState::openAbout() {
     open(constantPage<AboutPage>());
 }
 
-void AppDrawerState::openPrivacyPolicy()
-{
+void AppDrawerState::openPrivacyPolicy() {
     reportUnhandledErrors(morphello::openPrivacyPolicy(QPointer<QWidget>(this)));
 }
 
-void AppDrawerState::rateApp()
-{
+void AppDrawerState::rateApp() {
     reportUnhandledErrors(morphello::rateApp(QPointer<QWidget>(this)));
 }
 
-ui::TapButton* AppDrawerState::entry(const QString& label) const
-{
+ui::TapButton* AppDrawerState::entry(const QString& label) const {
     for (auto* tile : findChildren<ui::TapButton*>(QStringLiteral("drawerTile"))) {
-        if (tile->accessibleName() == label)
-            return tile;
+        if (tile->accessibleName() == label) return tile;
     }
     return nullptr;
 }
 
-void AppDrawerState::paintEvent(QPaintEvent*)
-{
+void AppDrawerState::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), Qt::white);
 }
 
 ui::TapButton* AppDrawerState::buildDrawerTile(const QString& icon, void (AppDrawerState::*onTap)(),
-                                               const QString& label)
-{
+                                               const QString& label) {
     auto* tile = new ui::TapButton;
     tile->setObjectName(QStringLiteral("drawerTile"));
     tile->setRadius(10);

@@ -39,7 +39,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ui::TapButton* buildDrawerTile(const QString& icon, void (AppDrawerState::*onTap)(), const QString& label);
+    ui::TapButton* buildDrawerTile(const QString& icon, void (AppDrawerState::*onTap)(),
+                                   const QString& label);
     void open(const std::shared_ptr<Page>& page);
 };
 

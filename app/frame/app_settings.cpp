@@ -2,8 +2,7 @@
 
 namespace morphello {
 
-const AppSettings& appSettings()
-{
+const AppSettings& appSettings() {
     static const AppSettings settings{
         QStringLiteral("9NQMRPHL2Q7K"),
         QStringLiteral("https://apps.microsoft.com/detail/9NQMRPHL2Q7K"),

@@ -4,8 +4,7 @@
 
 namespace morphello {
 
-TextStyle AppTextStyles::heading()
-{
+TextStyle AppTextStyles::heading() {
     return {ui::Theme::current().font(18, 600), Qt::black};
 }
 

@@ -22,23 +22,29 @@ constexpr FaqEntry kFaq[] = {
     {"Which image conversions are available?",
      "Home supports image conversions involving PNG, JPG, WEBP, BMP, TIFF, GIF, and ICO files. Available "
      "options include PNG and JPG to each other, WEBP, BMP, TIFF, and GIF; BMP to PNG or JPG; TIFF to PNG or "
-     "JPG; GIF to PNG, JPG, or ICO; ICO to PNG or JPG; and PNG to ICO. Choose the exact source and destination "
+     "JPG; GIF to PNG, JPG, or ICO; ICO to PNG or JPG; and PNG to ICO. Choose the exact source and "
+     "destination "
      "format from the converter cards displayed on Home."},
     {"Can I convert PDF files?",
      "Yes. Home supports PDF to PNG, JPG, GIF, TIFF, and BMP conversions. Open the required PDF converter, "
-     "select a PDF file, and tap Convert to process its pages. Depending on the document and selected output, "
+     "select a PDF file, and tap Convert to process its pages. Depending on the document and selected "
+     "output, "
      "the app creates image files that can be saved after conversion is complete."},
     {"How do I convert an image?",
-     "Choose the required conversion from Home and select a file with the matching source format. Confirm that "
+     "Choose the required conversion from Home and select a file with the matching source format. Confirm "
+     "that "
      "the selected file is the correct image, then tap Convert and wait for processing to finish. When the "
      "result appears, review it and use the save or download action on the conversion screen."},
     {"Are HEIC conversions available?",
-     "HEIC conversions are currently not available in the Home conversion list, so HEIC should not be selected "
-     "as an available source or destination there. The image conversions currently shown on Home use PNG, JPG, "
+     "HEIC conversions are currently not available in the Home conversion list, so HEIC should not be "
+     "selected "
+     "as an available source or destination there. The image conversions currently shown on Home use PNG, "
+     "JPG, "
      "WEBP, BMP, TIFF, GIF, and ICO formats, with only the listed directions supported."},
     {"Are files uploaded to a server?",
      "No. Conversion is performed locally on your device, so the selected files are not uploaded to a "
-     "conversion server during normal use. An internet connection is not required for the conversion process. "
+     "conversion server during normal use. An internet connection is not required for the conversion "
+     "process. "
      "Processing time can vary depending on the file size, number of pages, output format, and available "
      "device resources."},
     {"Where are converted files saved?",
@@ -54,8 +60,7 @@ constexpr FaqEntry kFaq[] = {
 
 // One question card: the question is a toggle button (its accessible name is the question, its
 // checked state whether the answer shows), the answer sits under it while open.
-QWidget* buildFaqItem(const FaqEntry& entry)
-{
+QWidget* buildFaqItem(const FaqEntry& entry) {
     auto* card = new ui::Card;
     card->setObjectName(QStringLiteral("faqItem"));
     card->setColor(Qt::white);
@@ -104,14 +109,12 @@ QWidget* buildFaqItem(const FaqEntry& entry)
 
 }  // namespace
 
-QWidget* FaqPage::build()
-{
+QWidget* FaqPage::build() {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
-    for (const FaqEntry& entry : kFaq)
-        column->addWidget(buildFaqItem(entry));
+    for (const FaqEntry& entry : kFaq) column->addWidget(buildFaqItem(entry));
     column->addStretch(1);
     return buildInfoPage(QStringLiteral("faqPage"), QStringLiteral("FAQ"), QString(), content);
 }

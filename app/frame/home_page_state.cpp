@@ -40,13 +40,11 @@ constexpr int kScrollBarExtent = 8;
 const QColor kMutedText(0x75, 0x75, 0x75);
 const QColor kCardBorder(0xE4, 0xE6, 0xEA);
 
-ConverterEntry makeEntry(const CatalogueRow& row)
-{
+ConverterEntry makeEntry(const CatalogueRow& row) {
     return {row.title, row.makePage ? row.makePage() : nullptr, row.iconAsset};
 }
 
-QLabel* makeLabel(const QString& text, int pixelSize, int weight, const QColor& color)
-{
+QLabel* makeLabel(const QString& text, int pixelSize, int weight, const QColor& color) {
     auto* label = new QLabel(text);
     label->setFont(ui::Theme::current().font(pixelSize, weight));
     QPalette palette = label->palette();
@@ -57,14 +55,11 @@ QLabel* makeLabel(const QString& text, int pixelSize, int weight, const QColor& 
 
 }  // namespace
 
-HomePageState::HomePageState(const Catalogue& catalogue, QWidget* parent) : QWidget(parent)
-{
+HomePageState::HomePageState(const Catalogue& catalogue, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homePage"));
     // Rows in table order, each page object made with its row.
-    for (const CatalogueRow& row : catalogue.imageConverters)
-        m_imageConverters.push_back(makeEntry(row));
-    for (const CatalogueRow& row : catalogue.pdfConverters)
-        m_pdfConverters.push_back(makeEntry(row));
+    for (const CatalogueRow& row : catalogue.imageConverters) m_imageConverters.push_back(makeEntry(row));
+    for (const CatalogueRow& row : catalogue.pdfConverters) m_pdfConverters.push_back(makeEntry(row));
     initialize();
 
     auto* body = new QWidget;
@@ -95,41 +90,34 @@ HomePageState::HomePageState(const Catalogue& catalogue, QWidget* parent) : QWid
 
 HomePageState::~HomePageState() = default;
 
-void HomePageState::initialize()
-{
+void HomePageState::initialize() {
     m_visibleConverters.set(allConverters());
 }
 
-std::vector<ConverterEntry> HomePageState::allConverters() const
-{
+std::vector<ConverterEntry> HomePageState::allConverters() const {
     std::vector<ConverterEntry> all = m_imageConverters;
     all.insert(all.end(), m_pdfConverters.begin(), m_pdfConverters.end());
     return all;
 }
 
-void HomePageState::applySearch(const QString& text)
-{
+void HomePageState::applySearch(const QString& text) {
     const QString query = text.trimmed().toLower();
     std::vector<ConverterEntry> visible;
     for (const ConverterEntry& entry : allConverters()) {
-        if (query.isEmpty() || entry.title.toLower().contains(query))
-            visible.push_back(entry);
+        if (query.isEmpty() || entry.title.toLower().contains(query)) visible.push_back(entry);
     }
     m_query.set(query);
     m_visibleConverters.set(std::move(visible));
     m_searchField->setClearButtonVisible(!query.isEmpty());
 }
 
-void HomePageState::clearSearch()
-{
+void HomePageState::clearSearch() {
     m_searchField->clear();
     applySearch(QString());
 }
 
-void HomePageState::openConverter(const ConverterEntry& entry, const OnSelect& onSelect)
-{
-    if (!entry.page)
-        return;  // the row's page is not there yet
+void HomePageState::openConverter(const ConverterEntry& entry, const OnSelect& onSelect) {
+    if (!entry.page) return;  // the row's page is not there yet
     if (onSelect) {
         onSelect(entry.page);
         return;
@@ -141,36 +129,30 @@ void HomePageState::openConverter(const ConverterEntry& entry, const OnSelect& o
     }
 }
 
-void HomePageState::selectConverter(const std::shared_ptr<Page>& page)
-{
+void HomePageState::selectConverter(const std::shared_ptr<Page>& page) {
     clearSearch();
     selectPage(page);
 }
 
-void HomePageState::showCatalogue()
-{
+void HomePageState::showCatalogue() {
     m_selectedPage.set(nullptr);
     updateContentArea();
 }
 
-void HomePageState::selectPage(const std::shared_ptr<Page>& page)
-{
+void HomePageState::selectPage(const std::shared_ptr<Page>& page) {
     m_selectedPage.set(page);
     updateContentArea();
 }
 
-void HomePageState::openPrivacyPolicy()
-{
+void HomePageState::openPrivacyPolicy() {
     reportUnhandledErrors(morphello::openPrivacyPolicy(QPointer<QWidget>(this)));
 }
 
-void HomePageState::rateApp()
-{
+void HomePageState::rateApp() {
     reportUnhandledErrors(morphello::rateApp(QPointer<QWidget>(this)));
 }
 
-void HomePageState::resizeEvent(QResizeEvent* event)
-{
+void HomePageState::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int windowWidth = window()->width();
     m_sideNavigation->setFixedWidth(SideNavigation::panelWidth(windowWidth));
@@ -181,8 +163,7 @@ void HomePageState::resizeEvent(QResizeEvent* event)
     }
 }
 
-void HomePageState::updateLayout()
-{
+void HomePageState::updateLayout() {
     const bool wide = m_wide.peek();
     const int margin = wide ? kWideMargin : kNarrowMargin;
     m_sideNavigation->setVisible(wide);
@@ -199,13 +180,11 @@ void HomePageState::updateLayout()
 // The content area shows the catalogue, or the selected page in a nested navigator whose identity is
 // the page's type: a page of another type gets a new navigator (its history goes, without a pop), one
 // of the same type keeps the navigator it has.
-void HomePageState::updateContentArea()
-{
+void HomePageState::updateContentArea() {
     const std::shared_ptr<Page> page = m_selectedPage.peek();
     m_sideNavigation->setSelectedPage(page);
     const QString key = page ? QString::fromLatin1(typeid(*page).name()) : QString();
-    if (m_contentNavigator && m_contentNavigator->property("pageType").toString() == key)
-        return;
+    if (m_contentNavigator && m_contentNavigator->property("pageType").toString() == key) return;
     if (m_contentNavigator) {
         // Deferred: this may run inside the navigator's own pop.
         m_contentNavigator->hide();
@@ -213,8 +192,7 @@ void HomePageState::updateContentArea()
         m_contentNavigator = nullptr;
     }
     m_catalogue->setVisible(!page);
-    if (!page)
-        return;
+    if (!page) return;
 
     auto* navigator = new state::Navigator;
     navigator->setObjectName(QStringLiteral("contentNavigator"));
@@ -223,14 +201,12 @@ void HomePageState::updateContentArea()
     m_contentNavigator = navigator;
     const QPointer<HomePageState> self(this);
     navigator->addObserver(std::make_unique<ContentPageObserver>([self] {
-        if (self)
-            self->showCatalogue();
+        if (self) self->showCatalogue();
     }));
     navigator->push([page] { return page->build(); });
 }
 
-QWidget* HomePageState::buildCatalogue()
-{
+QWidget* HomePageState::buildCatalogue() {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -242,11 +218,12 @@ QWidget* HomePageState::buildCatalogue()
     header->setSpacing(8);
     auto* menu = new ui::IconButton(QStringLiteral("menu"));
     menu->setObjectName(QStringLiteral("menuButton"));
-    menu->setAccessibleName(QStringLiteral("Open menu"));
+    menu->setAccessibleName(QStringLiteral("Open navigation menu"));
     connect(menu, &QAbstractButton::clicked, this, [this] { m_scaffold->openDrawer(); });
     m_menuButton = menu;
     header->addWidget(menu);
-    QLabel* text = makeLabel(QStringLiteral("Choose a format and get it done in a few clicks."), 16, 700, Qt::black);
+    QLabel* text =
+        makeLabel(QStringLiteral("Choose a format and get it done in a few clicks."), 16, 700, Qt::black);
     text->setObjectName(QStringLiteral("catalogueHeaderText"));
     text->setWordWrap(true);
     header->addWidget(text, 1);
@@ -260,8 +237,7 @@ QWidget* HomePageState::buildCatalogue()
     return catalogue;
 }
 
-QWidget* HomePageState::buildCatalogueBody()
-{
+QWidget* HomePageState::buildCatalogueBody() {
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("catalogueBody"));
     auto* layout = new QVBoxLayout(body);
@@ -273,11 +249,9 @@ QWidget* HomePageState::buildCatalogueBody()
     layout->addWidget(search);
     auto* region = new state::Obx([this]() -> QWidget* {
         const std::vector<ConverterEntry>& entries = m_visibleConverters.value();
-        if (entries.empty())
-            return buildEmptyState();
+        if (entries.empty()) return buildEmptyState();
         OnSelect onSelect;
-        if (m_wide.value())
-            onSelect = [this](const std::shared_ptr<Page>& page) { selectConverter(page); };
+        if (m_wide.value()) onSelect = [this](const std::shared_ptr<Page>& page) { selectConverter(page); };
         return buildConverterGrid(entries, std::move(onSelect));
     });
     region->setObjectName(QStringLiteral("converterRegion"));
@@ -285,8 +259,7 @@ QWidget* HomePageState::buildCatalogueBody()
     return body;
 }
 
-QWidget* HomePageState::buildSearchField()
-{
+QWidget* HomePageState::buildSearchField() {
     m_searchField = new ui::TextField(QStringLiteral("Search converters"), QStringLiteral("search"));
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setClearTooltip(QStringLiteral("Clear search"));
@@ -296,8 +269,7 @@ QWidget* HomePageState::buildSearchField()
     return m_searchField;
 }
 
-QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& entries, OnSelect onSelect)
-{
+QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& entries, OnSelect onSelect) {
     // The grid hands its rule the width it has; the cards take their icon size from the same row.
     auto width = std::make_shared<int>(0);
     auto* grid = new ui::GridView(
@@ -317,15 +289,15 @@ QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& en
     QScrollBar* bar = grid->verticalScrollBar();
     bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarExtent));
     bar->setEnabled(false);
-    connect(bar, &QScrollBar::rangeChanged, bar, [bar](int minimum, int maximum) { bar->setEnabled(maximum > minimum); });
+    connect(bar, &QScrollBar::rangeChanged, bar,
+            [bar](int minimum, int maximum) { bar->setEnabled(maximum > minimum); });
     // The cards sit on the page's own background (a scroll area fills its content by default).
-    if (QWidget* content = grid->widget())
-        content->setAutoFillBackground(false);
+    if (QWidget* content = grid->widget()) content->setAutoFillBackground(false);
     return grid;
 }
 
-QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double iconSize, const OnSelect& onSelect)
-{
+QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double iconSize,
+                                           const OnSelect& onSelect) {
     auto* card = new ui::Card;
     card->setObjectName(QStringLiteral("converterCard"));
     card->setColor(Qt::white);
@@ -339,6 +311,7 @@ QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double i
     auto* icon = new ui::SvgPicture(entry.iconAsset, QSizeF(iconSize, iconSize));
     icon->setObjectName(QStringLiteral("cardIcon"));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
+    card->setAccessibleName(cardTitle(entry.title));
     auto* title = new ui::FittedText(cardTitle(entry.title), ui::Theme::current().font(15, 700));
     title->setObjectName(QStringLiteral("cardTitle"));
     layout->addWidget(title);
@@ -347,8 +320,7 @@ QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double i
     return card;
 }
 
-QWidget* HomePageState::buildEmptyState()
-{
+QWidget* HomePageState::buildEmptyState() {
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("emptyState"));
     auto* layout = new QVBoxLayout(empty);

@@ -13,8 +13,7 @@
 
 namespace morphello {
 
-QLabel* infoLabel(const QString& text, int pixelSize, int weight, const QColor& color, bool wrap)
-{
+QLabel* infoLabel(const QString& text, int pixelSize, int weight, const QColor& color, bool wrap) {
     auto* label = new QLabel(text);
     label->setFont(ui::Theme::current().font(pixelSize, weight));
     QPalette palette = label->palette();
@@ -25,9 +24,8 @@ QLabel* infoLabel(const QString& text, int pixelSize, int weight, const QColor& 
     return label;
 }
 
-QWidget* iconBadge(const QString& icon, int side, int iconSize, const QColor& iconColor, const QColor& background,
-                   bool round)
-{
+QWidget* iconBadge(const QString& icon, int side, int iconSize, const QColor& iconColor,
+                   const QColor& background, bool round) {
     auto* badge = new ui::Card;
     badge->setObjectName(QStringLiteral("iconBadge"));
     badge->setColor(background);
@@ -42,22 +40,21 @@ QWidget* iconBadge(const QString& icon, int side, int iconSize, const QColor& ic
 }
 
 QWidget* buildInfoPage(const QString& objectName, const QString& title, const QString& backTooltip,
-                       QWidget* content)
-{
+                       QWidget* content) {
     auto* titleBar = new ui::TitleBar;
     titleBar->setBackground(Qt::white);
     const TextStyle heading = AppTextStyles::heading();
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("pageTitle"));
     titleLabel->setFont(heading.font);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(heading.color.name()));
+    titleLabel->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(heading.color.name()));
     titleBar->setTitleWidget(titleLabel);
     auto* back = new ui::IconButton(QStringLiteral("arrow_back"), backTooltip);
     back->setObjectName(QStringLiteral("back"));
     back->setAccessibleName(QStringLiteral("Back"));
     QObject::connect(back, &QAbstractButton::clicked, back, [back] {
-        if (state::Navigator* navigator = state::Navigator::of(back))
-            navigator->pop();
+        if (state::Navigator* navigator = state::Navigator::of(back)) navigator->pop();
     });
     titleBar->setLeading(back);
 

@@ -25,8 +25,8 @@ QWidget* buildInfoPage(const QString& objectName, const QString& title, const QS
 
 // An icon `iconSize` big in `iconColor` on a `side`-square of `background`, round or with rounded
 // corners.
-QWidget* iconBadge(const QString& icon, int side, int iconSize, const QColor& iconColor, const QColor& background,
-                   bool round);
+QWidget* iconBadge(const QString& icon, int side, int iconSize, const QColor& iconColor,
+                   const QColor& background, bool round);
 
 // A label in "Poppins" at `pixelSize` and `weight`, in `color`, wrapping when `wrap`.
 QLabel* infoLabel(const QString& text, int pixelSize, int weight, const QColor& color, bool wrap = true);

@@ -26,8 +26,7 @@ const QColor kSectionLabel(0x6B, 0x74, 0x84);
 // entry's description ("Selected").
 class NavItem : public ui::TapButton {
 public:
-    NavItem(const QString& icon, const QString& label)
-    {
+    NavItem(const QString& icon, const QString& label) {
         setObjectName(QStringLiteral("navItem"));
         setRadius(10);
         setAccessibleName(label);
@@ -44,8 +43,7 @@ public:
 
     bool isSelected() const { return m_selected; }
 
-    void setSelected(bool selected)
-    {
+    void setSelected(bool selected) {
         m_selected = selected;
         setAccessibleDescription(selected ? QStringLiteral("Selected") : QString());
         setFill(selected ? kAccent : Qt::transparent);
@@ -63,8 +61,7 @@ private:
 };
 
 template <class PageType>
-bool isA(const Page* page)
-{
+bool isA(const Page* page) {
     return dynamic_cast<const PageType*>(page) != nullptr;
 }
 
@@ -73,8 +70,7 @@ bool isA(const Page* page)
 SideNavigation::SideNavigation(std::shared_ptr<Page> selectedPage, std::function<void()> onConverters,
                                OnSelectPage onSelectPage, std::function<void()> onPrivacyPolicy,
                                std::function<void()> onRateUs, QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("sideNavigation"));
     setAccessibleName(QStringLiteral("Navigation"));
     auto* column = new QVBoxLayout(this);
@@ -93,8 +89,9 @@ SideNavigation::SideNavigation(std::shared_ptr<Page> selectedPage, std::function
     };
 
     column->addWidget(buildSectionLabel(QStringLiteral("WORKSPACE")));
-    add(QStringLiteral("grid_view"), QStringLiteral("Converters"), [](const Page* page) { return page == nullptr; },
-        std::move(onConverters));
+    add(
+        QStringLiteral("grid_view"), QStringLiteral("Converters"),
+        [](const Page* page) { return page == nullptr; }, std::move(onConverters));
     column->addSpacing(14);
     column->addWidget(buildSectionLabel(QStringLiteral("INFORMATION")));
     add(QStringLiteral("privacy_tip"), QStringLiteral("Privacy Policy"), never, std::move(onPrivacyPolicy));
@@ -102,7 +99,8 @@ SideNavigation::SideNavigation(std::shared_ptr<Page> selectedPage, std::function
     add(QStringLiteral("help"), QStringLiteral("FAQ"), isA<FaqPage>, select(constantPage<FaqPage>()));
     add(QStringLiteral("support_agent"), QStringLiteral("Support"), isA<SupportPage>,
         select(constantPage<SupportPage>()));
-    add(QStringLiteral("info"), QStringLiteral("About Us"), isA<AboutPage>, select(constantPage<AboutPage>()));
+    add(QStringLiteral("info"), QStringLiteral("About Us"), isA<AboutPage>,
+        select(constantPage<AboutPage>()));
     column->addStretch(1);
 
     auto* version = new QLabel(QStringLiteral("V1.0.0.1"));
@@ -116,39 +114,32 @@ SideNavigation::SideNavigation(std::shared_ptr<Page> selectedPage, std::function
     setSelectedPage(selectedPage);
 }
 
-int SideNavigation::panelWidth(int windowWidth)
-{
+int SideNavigation::panelWidth(int windowWidth) {
     return windowWidth >= 1100 ? 248 : 216;
 }
 
-void SideNavigation::setSelectedPage(const std::shared_ptr<Page>& page)
-{
+void SideNavigation::setSelectedPage(const std::shared_ptr<Page>& page) {
     for (const Entry& entry : m_entries)
         static_cast<NavItem*>(entry.button)->setSelected(entry.isSelected(page.get()));
 }
 
-bool SideNavigation::isSelected(const QString& label) const
-{
+bool SideNavigation::isSelected(const QString& label) const {
     const ui::TapButton* item = entry(label);
     return item && static_cast<const NavItem*>(item)->isSelected();
 }
 
-ui::TapButton* SideNavigation::entry(const QString& label) const
-{
+ui::TapButton* SideNavigation::entry(const QString& label) const {
     for (const Entry& entry : m_entries) {
-        if (entry.button->accessibleName() == label)
-            return entry.button;
+        if (entry.button->accessibleName() == label) return entry.button;
     }
     return nullptr;
 }
 
-void SideNavigation::paintEvent(QPaintEvent*)
-{
+void SideNavigation::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), kPanel);
 }
 
-QWidget* SideNavigation::buildSectionLabel(const QString& text)
-{
+QWidget* SideNavigation::buildSectionLabel(const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName(QStringLiteral("sectionLabel"));
     QFont font = ui::Theme::current().font(11, 700);
@@ -162,8 +153,7 @@ QWidget* SideNavigation::buildSectionLabel(const QString& text)
 }
 
 ui::TapButton* SideNavigation::buildNavItem(const QString& icon, const QString& label, bool selected,
-                                            std::function<void()> onTap)
-{
+                                            std::function<void()> onTap) {
     auto* item = new NavItem(icon, label);
     item->setSelected(selected);
     connect(item, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });

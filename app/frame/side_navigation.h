@@ -26,8 +26,9 @@ class SideNavigation : public QWidget {
 public:
     using OnSelectPage = std::function<void(const std::shared_ptr<Page>& page)>;
 
-    SideNavigation(std::shared_ptr<Page> selectedPage, std::function<void()> onConverters, OnSelectPage onSelectPage,
-                   std::function<void()> onPrivacyPolicy, std::function<void()> onRateUs, QWidget* parent = nullptr);
+    SideNavigation(std::shared_ptr<Page> selectedPage, std::function<void()> onConverters,
+                   OnSelectPage onSelectPage, std::function<void()> onPrivacyPolicy,
+                   std::function<void()> onRateUs, QWidget* parent = nullptr);
 
     // 248 logical pixels from a window width of 1100 on, 216 below.
     static int panelWidth(int windowWidth);
@@ -47,7 +48,8 @@ private:
     };
 
     QWidget* buildSectionLabel(const QString& text);
-    ui::TapButton* buildNavItem(const QString& icon, const QString& label, bool selected, std::function<void()> onTap);
+    ui::TapButton* buildNavItem(const QString& icon, const QString& label, bool selected,
+                                std::function<void()> onTap);
 
     std::vector<Entry> m_entries;
 };

@@ -32,14 +32,12 @@ constexpr HelpTopic kHelpTopics[] = {
     {"folder_open", "Finding your files", "Downloads and saved files"},
 };
 
-void mailSupport(const QString& subject)
-{
+void mailSupport(const QString& subject) {
     // A failed launch is not the page's to handle: it ends as a console line.
     reportUnhandledErrors(openSupportMail(subject));
 }
 
-QWidget* buildHeader()
-{
+QWidget* buildHeader() {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -49,14 +47,13 @@ QWidget* buildHeader()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(infoLabel(QStringLiteral("Need a hand?"), 22, 700, Qt::black));
-    texts->addWidget(infoLabel(QStringLiteral("Our team can help with image and document conversion."), 14, 400,
-                               kInfoGrey));
+    texts->addWidget(infoLabel(QStringLiteral("Our team can help with image and document conversion."), 14,
+                               400, kInfoGrey));
     row->addLayout(texts, 1);
     return header;
 }
 
-QWidget* buildContactCard(const QString& address)
-{
+QWidget* buildContactCard(const QString& address) {
     auto* card = new ui::TapButton;
     card->setObjectName(QStringLiteral("contactCard"));
     card->setFill(Qt::white);
@@ -76,12 +73,12 @@ QWidget* buildContactCard(const QString& address)
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
     row->addWidget(new ui::Icon(QStringLiteral("arrow_forward_ios"), 16, kInfoGrey), 0, Qt::AlignVCenter);
-    QObject::connect(card, &QAbstractButton::clicked, [] { mailSupport(QStringLiteral("Support: Morphello")); });
+    QObject::connect(card, &QAbstractButton::clicked,
+                     [] { mailSupport(QStringLiteral("Support: Morphello")); });
     return card;
 }
 
-QWidget* buildHelpTopics()
-{
+QWidget* buildHelpTopics() {
     auto* card = new ui::Card;
     card->setObjectName(QStringLiteral("helpTopics"));
     card->setColor(Qt::white);
@@ -113,8 +110,7 @@ QWidget* buildHelpTopics()
     return card;
 }
 
-QWidget* buildIdeaCard(const QString& address)
-{
+QWidget* buildIdeaCard(const QString& address) {
     auto* card = new ui::Card;
     card->setObjectName(QStringLiteral("ideaCard"));
     card->setColor(kLightGreen);
@@ -128,8 +124,8 @@ QWidget* buildIdeaCard(const QString& address)
     title->addWidget(new ui::Icon(QStringLiteral("lightbulb"), 24, kGreen));
     title->addWidget(infoLabel(QStringLiteral("Have an idea?"), 15, 700, Qt::black), 1);
     column->addLayout(title);
-    column->addWidget(
-        infoLabel(QStringLiteral("Request a new format or share feedback with our team."), 14, 400, kInfoGrey));
+    column->addWidget(infoLabel(QStringLiteral("Request a new format or share feedback with our team."), 14,
+                                400, kInfoGrey));
     auto* button = new ui::TapButton;
     button->setObjectName(QStringLiteral("featureRequestButton"));
     button->setRadius(8);
@@ -145,8 +141,7 @@ QWidget* buildIdeaCard(const QString& address)
 
 }  // namespace
 
-QWidget* SupportPage::build()
-{
+QWidget* SupportPage::build() {
     const QString address = appSettings().supportEmailAddress;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -160,8 +155,8 @@ QWidget* SupportPage::build()
     column->addSpacing(28);
     column->addWidget(infoLabel(QStringLiteral("Conversion assistance"), 17, 700, Qt::black));
     column->addSpacing(4);
-    column->addWidget(
-        infoLabel(QStringLiteral("Tell us what went wrong and we will help you get moving."), 14, 400, kInfoGrey));
+    column->addWidget(infoLabel(QStringLiteral("Tell us what went wrong and we will help you get moving."),
+                                14, 400, kInfoGrey));
     column->addSpacing(14);
     column->addWidget(buildHelpTopics());
     column->addSpacing(20);

@@ -5,8 +5,7 @@
 
 namespace morphello {
 
-QCoro::Task<> reportUnhandledErrors(QCoro::Task<> job)
-{
+QCoro::Task<> reportUnhandledErrors(QCoro::Task<> job) {
     try {
         co_await job;
     } catch (const std::exception& error) {

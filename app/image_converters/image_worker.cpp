@@ -12,17 +12,23 @@ using imaging::Image;
 
 constexpr uint32_t iconSide = 256;
 
+// libwebp's fastest lossless setting: on photographs a quarter smaller than the row's PNG and within
+// 7 to 25 % of the default effort's size, in a fifth of its time. Method 1 and up save another 5 %
+// for half as much time again and a third more memory.
+constexpr imaging::WebPOptions webpLossless{.method = 0, .effort = 0};
+
 // The JPEG decoder never gives nothing: bytes that are not a JPEG raise, so its rows have no
 // no-picture case.
 std::optional<Image> decode(WorkerDecoder decoder, imaging::ByteView bytes) {
     switch (decoder) {
-    case WorkerDecoder::Content: return imaging::decodeImage(bytes);
-    case WorkerDecoder::Png: return imaging::decodePng(bytes);
-    case WorkerDecoder::Jpeg: return imaging::decodeJpeg(bytes);
-    case WorkerDecoder::Bmp: return imaging::decodeBmp(bytes);
-    case WorkerDecoder::Tiff: return imaging::decodeTiff(bytes);
-    case WorkerDecoder::Gif: return imaging::decodeGif(bytes);
-    case WorkerDecoder::Ico: return imaging::decodeIco(bytes);
+        case WorkerDecoder::Content: return imaging::decodeImage(bytes);
+        case WorkerDecoder::Png: return imaging::decodePng(bytes);
+        case WorkerDecoder::Jpeg: return imaging::decodeJpeg(bytes);
+        case WorkerDecoder::Bmp: return imaging::decodeBmp(bytes);
+        case WorkerDecoder::Tiff: return imaging::decodeTiff(bytes);
+        case WorkerDecoder::Gif: return imaging::decodeGif(bytes);
+        case WorkerDecoder::Ico: return imaging::decodeIco(bytes);
+        case WorkerDecoder::IcoFirstImage: return imaging::decodeIcoFirstImage(bytes);
     }
     return std::nullopt;
 }
@@ -30,19 +36,23 @@ std::optional<Image> decode(WorkerDecoder decoder, imaging::ByteView bytes) {
 Image prepare(WorkerBetween between, Image picture) {
     if (between == WorkerBetween::None) return picture;
     Image icon = imaging::resize(picture, iconSide, iconSide, imaging::Interpolation::Average);
-    if (between == WorkerBetween::IconWithOpaqueAlpha && icon.channels == 3) return imaging::convertChannels(icon, 4);
+    if (between == WorkerBetween::IconWithOpaqueAlpha && icon.channels == 3)
+        return imaging::convertChannels(icon, 4);
     return icon;
 }
 
 Bytes encode(WorkerEncoder encoder, const Image& picture) {
     switch (encoder) {
-    case WorkerEncoder::Png: return imaging::encodePng(picture);
-    case WorkerEncoder::Jpeg420: return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv420});
-    case WorkerEncoder::Jpeg444: return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv444});
-    case WorkerEncoder::Bmp: return imaging::encodeBmp(picture);
-    case WorkerEncoder::Tiff: return imaging::encodeTiff(picture);
-    case WorkerEncoder::Gif: return imaging::encodeGif(picture);
-    case WorkerEncoder::Ico: return imaging::encodeIco(picture);
+        case WorkerEncoder::Png: return imaging::encodePng(picture);
+        case WorkerEncoder::Jpeg420:
+            return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv420});
+        case WorkerEncoder::Jpeg444:
+            return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv444});
+        case WorkerEncoder::Bmp: return imaging::encodeBmp(picture);
+        case WorkerEncoder::Tiff: return imaging::encodeTiff(picture);
+        case WorkerEncoder::Gif: return imaging::encodeGif(picture);
+        case WorkerEncoder::Ico: return imaging::encodeIco(picture);
+        case WorkerEncoder::WebPLossless: return imaging::encodeWebP(picture, webpLossless);
     }
     return {};
 }

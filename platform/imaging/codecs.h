@@ -30,13 +30,14 @@ std::optional<Format> detectFormat(ByteView bytes);
 // Decode by content: detectFormat, then that format's decoder.
 std::optional<Image> decodeImage(ByteView bytes);
 
-std::optional<Image> decodePng(ByteView bytes);   // every frame of an animated PNG, composited
-Image decodeJpeg(ByteView bytes);                 // never nothing: a non-JPEG raises ImageError
-std::optional<Image> decodeGif(ByteView bytes);   // every frame, composited; a palette picture
+std::optional<Image> decodePng(ByteView bytes);  // every frame of an animated PNG, composited
+Image decodeJpeg(ByteView bytes);                // never nothing: a non-JPEG raises ImageError
+std::optional<Image> decodeGif(ByteView bytes);  // every frame, composited; a palette picture
 std::optional<Image> decodeBmp(ByteView bytes);
-std::optional<Image> decodeIco(ByteView bytes);   // one frame per icon image, largest canvas
-std::optional<Image> decodeTiff(ByteView bytes);  // first directory
-std::optional<Image> decodeWebP(ByteView bytes);  // still or animated
+std::optional<Image> decodeIco(ByteView bytes);            // one frame per icon image, largest canvas
+std::optional<Image> decodeIcoFirstImage(ByteView bytes);  // the directory's first image at its own size
+std::optional<Image> decodeTiff(ByteView bytes);           // first directory
+std::optional<Image> decodeWebP(ByteView bytes);           // still or animated
 
 enum class ChromaSubsampling { Yuv444, Yuv420 };
 
@@ -45,13 +46,24 @@ struct JpegOptions {
     ChromaSubsampling chroma = ChromaSubsampling::Yuv444;
 };
 
+// Lossless WebP: libwebp's `method` (0 fastest to 6 smallest) and its lossless `effort` (0 to 100,
+// libwebp's "quality" in lossless mode: more time spent looking for a smaller file).
+struct WebPOptions {
+    int method = 0;
+    int effort = 0;
+};
+
 // Encoders write every frame where the format can hold several (PNG, GIF, ICO) and the first
 // frame elsewhere. Palette pictures are expanded where the format needs it.
 Bytes encodePng(const Image& image);  // Paeth filter on every row, deflate level 6; APNG for several frames
 Bytes encodeJpeg(const Image& image, const JpegOptions& options = {});  // baseline, three components
 Bytes encodeGif(const Image& image);  // NeuQuant palette (sampling factor 10), Floyd-Steinberg
 Bytes encodeBmp(const Image& image);
-Bytes encodeTiff(const Image& image);  // uncompressed, contiguous, one strip, the picture's channels and depth
-Bytes encodeIco(const Image& image);   // one PNG-coded icon image per frame
+Bytes encodeTiff(
+    const Image& image);              // uncompressed, contiguous, one strip, the picture's channels and depth
+Bytes encodeIco(const Image& image);  // one PNG-coded icon image per frame
+// Lossless (VP8L), with alpha when the picture has any; every colour kept exactly, also under full
+// transparency; grey widened to RGB, 16-bit samples rounded to 8 bits; at most 16383 pixels a side.
+Bytes encodeWebP(const Image& image, const WebPOptions& options = {});
 
 }  // namespace imaging

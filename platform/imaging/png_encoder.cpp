@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <libdeflate.h>
 
@@ -11,6 +13,7 @@
 #include "imaging/limits.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/png_chunks.h"
+#include "workers/pool.h"
 
 namespace imaging {
 
@@ -25,7 +28,8 @@ constexpr size_t maxChunkData = 1u << 20;  // image data is split into chunks of
 // Writes image data as a run of IDAT or fdAT chunks (fdAT data starts with its sequence number).
 class ChunkWriter {
 public:
-    ChunkWriter(Bytes& out, uint32_t type, uint32_t* sequence) : m_out(out), m_type(type), m_sequence(sequence) {}
+    ChunkWriter(Bytes& out, uint32_t type, uint32_t* sequence)
+        : m_out(out), m_type(type), m_sequence(sequence) {}
 
     void write(const uint8_t* data, size_t size) {
         while (size > 0) {
@@ -76,23 +80,28 @@ inline uint8_t paeth(int a, int b, int c) {
 
 void paethRow(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp, uint8_t* out) {
     for (size_t i = 0; i < bpp; ++i) out[i] = uint8_t(row[i] - paeth(0, prev[i], 0));
-    for (size_t i = bpp; i < length; ++i) out[i] = uint8_t(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
+    for (size_t i = bpp; i < length; ++i)
+        out[i] = uint8_t(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
 }
 
 // One row of the frame as stored in the file: 16-bit samples big-endian.
-const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, size_t rowBytes, uint8_t* scratch) {
+const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, size_t rowBytes,
+                         uint8_t* scratch) {
     const uint8_t* row = frame + y * rowBytes;
     if (image.hasPalette() || image.bitDepth == 8) return row;
     for (size_t i = 0; i < rowBytes; i += 2) scratch[i] = row[i + 1], scratch[i + 1] = row[i];
     return scratch;
 }
 
-void writeFrameData(Bytes& out, const Image& image, const Frame& frame, uint32_t type, uint32_t* sequence) {
+// Compresses the frame's filtered rows into one zlib stream, handed to `sink` piece by piece.
+void compressFrame(const Image& image, const Frame& frame, const detail::ByteSink& sink) {
     const size_t bpp = image.hasPalette() ? 1 : size_t(image.channels) * (image.bitDepth / 8);
     const size_t rowBytes = size_t(image.width) * bpp;
     auto makeRows = [&](uint64_t first, uint64_t count, uint8_t* dst) {
         std::vector<uint8_t> current(rowBytes), previous(rowBytes, 0);
-        if (first > 0) std::copy_n(storedRow(image, frame.data.data(), first - 1, rowBytes, previous.data()), rowBytes, previous.begin());
+        if (first > 0)
+            std::copy_n(storedRow(image, frame.data.data(), first - 1, rowBytes, previous.data()), rowBytes,
+                        previous.begin());
         for (uint64_t y = first; y < first + count; ++y, dst += rowBytes + 1) {
             const uint8_t* row = storedRow(image, frame.data.data(), y, rowBytes, current.data());
             dst[0] = paethFilter;
@@ -100,11 +109,38 @@ void writeFrameData(Bytes& out, const Image& image, const Frame& frame, uint32_t
             std::copy_n(row, rowBytes, previous.begin());
         }
     };
-    ChunkWriter writer(out, type, sequence);
-    detail::compressRows(image.height, rowBytes + 1, deflateLevel, makeRows,
-                         [&](const uint8_t* data, size_t size) { writer.write(data, size); });
-    writer.finish();
+    detail::compressRows(image.height, rowBytes + 1, deflateLevel, makeRows, sink);
 }
+
+// Frames are compressed apart, so several at once over the pool, a window of them at a time: the
+// window bounds the compressed frames held before they are written, in order.
+class FrameStreams {
+public:
+    explicit FrameStreams(const Image& image)
+        : m_image(image), m_window(std::max<size_t>(1, 2 * size_t(workers::threadCount()))) {}
+
+    // Frame f's zlib stream; frames are asked for in order.
+    const Bytes& stream(size_t f) {
+        if (f >= m_first + m_streams.size()) {
+            m_first = f;
+            const size_t count = std::min(m_window, m_image.frames.size() - f);
+            m_streams.assign(count, Bytes());
+            workers::parallelFor(count, [&](size_t i) {
+                Bytes& stream = m_streams[i];
+                compressFrame(m_image, m_image.frames[m_first + i], [&](const uint8_t* data, size_t size) {
+                    stream.insert(stream.end(), data, data + size);
+                });
+            });
+        }
+        return m_streams[f - m_first];
+    }
+
+private:
+    const Image& m_image;
+    const size_t m_window;
+    size_t m_first = 0;
+    std::vector<Bytes> m_streams;  // frames m_first, m_first + 1, ...
+};
 
 uint8_t colorType(const Image& image) {
     if (image.hasPalette()) return 3;
@@ -160,6 +196,8 @@ Bytes encodePng(const Image& image) {
         png::appendBe32(actl, image.loopCount);
         png::appendChunk(out, chunkType("acTL"), actl);
     }
+    std::optional<FrameStreams> frames;
+    if (animated) frames.emplace(image);
     uint32_t sequence = 0;
     for (size_t f = 0; f < image.frames.size(); ++f) {
         if (animated) {
@@ -175,8 +213,15 @@ Bytes encodePng(const Image& image) {
             png::appendChunk(out, chunkType("fcTL"), fctl);
         }
         // The first frame is the default image, so files read as a still picture show it.
-        writeFrameData(out, image, image.frames[f], f == 0 ? chunkType("IDAT") : chunkType("fdAT"),
-                       f == 0 ? nullptr : &sequence);
+        ChunkWriter writer(out, f == 0 ? chunkType("IDAT") : chunkType("fdAT"), f == 0 ? nullptr : &sequence);
+        if (animated) {
+            const Bytes& stream = frames->stream(f);
+            writer.write(stream.data(), stream.size());
+        } else {
+            compressFrame(image, image.frames[f],
+                          [&](const uint8_t* data, size_t size) { writer.write(data, size); });
+        }
+        writer.finish();
     }
     png::appendChunk(out, chunkType("IEND"), {});
     return out;

@@ -30,7 +30,8 @@ QCoro::Task<ConnectionKinds> checkConnectivity() {
     std::string method = "check";
     const vellum::EncodableValue reply = co_await channel.invokeMethod(std::move(method));
     auto kinds = kindsFrom(reply);
-    if (!kinds) throw std::runtime_error("the connectivity plug-in answered something other than a list of kinds");
+    if (!kinds)
+        throw std::runtime_error("the connectivity plug-in answered something other than a list of kinds");
     co_return *kinds;
 }
 

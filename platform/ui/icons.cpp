@@ -3,11 +3,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
-#include <QPainter>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRegularExpression>
-
-#include "ui/tap_button.h"
 
 namespace ui {
 
@@ -120,7 +118,12 @@ QSize IconButton::sizeHint() const {
 }
 
 void IconButton::keyPressEvent(QKeyEvent* event) {
-    if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void IconButton::paintEvent(QPaintEvent*) {

@@ -40,8 +40,9 @@ private:
 };
 
 // A round, flat button showing one icon, with an optional tooltip (shown when the pointer rests on
-// it). It shows no hover or press tint of its own (the theme's tints are transparent). Tab reaches
-// it; Space, Enter and Return press it. Its accessible name is the tooltip unless one is set.
+// it). It shows no hover or press tint of its own (the theme's tints are transparent). The tooltip
+// given here is also its accessible name; one without a tooltip needs setAccessibleName (a short
+// description of what it does).
 class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -53,6 +54,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter and Return press it too, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

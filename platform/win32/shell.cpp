@@ -11,8 +11,7 @@ namespace {
 constexpr int kHandOverMs = 3000;
 
 // Synchronous, as ShellExecuteW is: the calling thread waits until xdg-open has answered.
-bool openWithDesktopHandler(const QUrl& url)
-{
+bool openWithDesktopHandler(const QUrl& url) {
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
@@ -32,15 +31,12 @@ bool openWithDesktopHandler(const QUrl& url)
 
 }  // namespace
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR, LPCWSTR, INT)
-{
+HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR, LPCWSTR, INT) {
     auto result = [](ULONG_PTR code) { return reinterpret_cast<HINSTANCE>(code); };
     const QString verb = win32::toQString(operation);
-    if (!verb.isEmpty() && verb != QLatin1String("open"))
-        return result(SE_ERR_NOASSOC);
+    if (!verb.isEmpty() && verb != QLatin1String("open")) return result(SE_ERR_NOASSOC);
     const QString address = win32::toQString(file);
-    if (address.isEmpty())
-        return result(ERROR_FILE_NOT_FOUND);
+    if (address.isEmpty()) return result(ERROR_FILE_NOT_FOUND);
     // The shell takes the text as it is: what a strict parse would refuse (a space) is escaped.
     QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().size() < 2)  // "C:\..." is a path, not a scheme

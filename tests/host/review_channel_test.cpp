@@ -12,11 +12,11 @@
 
 namespace {
 
-vellum::MethodReply call(const std::string& method, const vellum::EncodableValue& arguments)
-{
+vellum::MethodReply call(const std::string& method, const vellum::EncodableValue& arguments) {
     std::optional<std::vector<uint8_t>> reply;
     int replies = 0;
-    handleReviewCall({method, arguments}, std::make_unique<vellum::MethodResult>([&](std::vector<uint8_t> bytes) {
+    handleReviewCall({method, arguments},
+                     std::make_unique<vellum::MethodResult>([&](std::vector<uint8_t> bytes) {
                          reply = std::move(bytes);
                          ++replies;
                      }));
@@ -34,16 +34,14 @@ protected:
     RecordingXdgOpen m_store{0};
 };
 
-TEST_F(ReviewChannel, OpensTheStoresReviewAddressAndRepliesTrue)
-{
+TEST_F(ReviewChannel, OpensTheStoresReviewAddressAndRepliesTrue) {
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", "ABC"}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(true));
     EXPECT_EQ(m_store.received(), QStringList{QStringLiteral("ms-windows-store://review/?ProductId=ABC")});
 }
 
-TEST_F(ReviewChannel, UsesTheIdentifierUnchanged)
-{
+TEST_F(ReviewChannel, UsesTheIdentifierUnchanged) {
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", " 9N\xC3\xA9 "}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(true));
@@ -51,8 +49,7 @@ TEST_F(ReviewChannel, UsesTheIdentifierUnchanged)
     EXPECT_EQ(QUrl(m_store.received()[0]).query(QUrl::FullyDecoded), QStringLiteral("ProductId= 9N\u00E9 "));
 }
 
-TEST_F(ReviewChannel, RepliesFalseWhenNoHandlerTakesTheAddress)
-{
+TEST_F(ReviewChannel, RepliesFalseWhenNoHandlerTakesTheAddress) {
     m_store.setExitStatus(4);  // xdg-open's "no handler"
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", "ABC"}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
@@ -65,15 +62,13 @@ struct BadArguments {
     vellum::EncodableValue arguments;
 };
 
-void PrintTo(const BadArguments& c, std::ostream* os)
-{
+void PrintTo(const BadArguments& c, std::ostream* os) {
     *os << c.name;
 }
 
 class ReviewChannelArguments : public ReviewChannel, public testing::WithParamInterface<BadArguments> {};
 
-TEST_P(ReviewChannelArguments, RepliesFalseWithoutCallingTheShell)
-{
+TEST_P(ReviewChannelArguments, RepliesFalseWithoutCallingTheShell) {
     const auto reply = call("requestReview", GetParam().arguments);
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(false));
@@ -89,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArguments{"notUtf8", vellum::EncodableMap{{"productId", "\xFF"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReviewChannel, OtherMethodsAreNotImplemented)
-{
+TEST_F(ReviewChannel, OtherMethodsAreNotImplemented) {
     for (const char* method : {"requestreview", "RequestReview", "openStore", ""}) {
         const auto reply = call(method, vellum::EncodableMap{{"productId", "ABC"}});
         EXPECT_EQ(reply.kind, vellum::MethodReply::Kind::NotImplemented) << method;

@@ -66,8 +66,10 @@ private:
         m_sink->success(m_last);
         if (QNetworkInformation* info = information()) {
             m_context = new QObject;
-            QObject::connect(info, &QNetworkInformation::reachabilityChanged, m_context, [this] { notify(); });
-            QObject::connect(info, &QNetworkInformation::transportMediumChanged, m_context, [this] { notify(); });
+            QObject::connect(info, &QNetworkInformation::reachabilityChanged, m_context,
+                             [this] { notify(); });
+            QObject::connect(info, &QNetworkInformation::transportMediumChanged, m_context,
+                             [this] { notify(); });
         }
     }
 

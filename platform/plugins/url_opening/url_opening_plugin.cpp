@@ -36,15 +36,17 @@ void openWithDesktopHandler(const QUrl& url, BinaryMessenger::Reply reply, QObje
         *answered = true;
         reply(encodeMessage(EncodableValue(taken)));
     };
-    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
-        answer(status == QProcess::NormalExit && code == 0);
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        answer(false);  // no xdg-open: no handler
-        process->deleteLater();
-    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, answer](int code, QProcess::ExitStatus status) {
+                         answer(status == QProcess::NormalExit && code == 0);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, answer](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         answer(false);  // no xdg-open: no handler
+                         process->deleteLater();
+                     });
     QTimer::singleShot(kHandOverMs, process, [answer] { answer(true); });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
@@ -53,13 +55,14 @@ void openWithDesktopHandler(const QUrl& url, BinaryMessenger::Reply reply, QObje
 class UrlOpeningPlugin : public Plugin {
 public:
     explicit UrlOpeningPlugin(BinaryMessenger* messenger) : m_messenger(messenger) {
-        m_messenger->setMessageHandler(kUrlOpeningChannel, [this](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
-            const QUrl url = addressOf(message);
-            if (url.isValid())
-                openWithDesktopHandler(url, std::move(reply), &m_processes);
-            else
-                reply(encodeMessage(EncodableValue(false)));
-        });
+        m_messenger->setMessageHandler(kUrlOpeningChannel,
+                                       [this](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
+                                           const QUrl url = addressOf(message);
+                                           if (url.isValid())
+                                               openWithDesktopHandler(url, std::move(reply), &m_processes);
+                                           else
+                                               reply(encodeMessage(EncodableValue(false)));
+                                       });
     }
 
     ~UrlOpeningPlugin() override {

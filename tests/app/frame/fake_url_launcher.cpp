@@ -6,8 +6,7 @@ class Recording : public services::UrlLauncher {
 public:
     explicit Recording(FakeUrlLauncher* owner) : m_owner(owner) {}
 
-    QCoro::Task<bool> launch(QString url) const override
-    {
+    QCoro::Task<bool> launch(QString url) const override {
         m_owner->launched << url;
         const bool taken = m_owner->answer(url);
         co_return taken;
@@ -19,12 +18,10 @@ private:
 
 }  // namespace
 
-FakeUrlLauncher::FakeUrlLauncher()
-{
+FakeUrlLauncher::FakeUrlLauncher() {
     services::UrlLauncher::setInstance(std::make_unique<Recording>(this));
 }
 
-FakeUrlLauncher::~FakeUrlLauncher()
-{
+FakeUrlLauncher::~FakeUrlLauncher() {
     services::UrlLauncher::setInstance(nullptr);
 }

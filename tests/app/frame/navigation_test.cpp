@@ -28,8 +28,7 @@ namespace {
 
 class ConverterPage : public Page {
 public:
-    QWidget* build() override
-    {
+    QWidget* build() override {
         auto* screen = new QWidget;
         screen->setObjectName(QStringLiteral("converterPage"));
         return screen;
@@ -39,15 +38,15 @@ public:
 const QStringList kPanelEntries = {QStringLiteral("Converters"), QStringLiteral("Privacy Policy"),
                                    QStringLiteral("Rate Us"),    QStringLiteral("FAQ"),
                                    QStringLiteral("Support"),    QStringLiteral("About Us")};
-const QStringList kDrawerEntries = {QStringLiteral("Privacy Policy"), QStringLiteral("Rate Us"), QStringLiteral("FAQ"),
-                                    QStringLiteral("Support"), QStringLiteral("About Us")};
+const QStringList kDrawerEntries = {QStringLiteral("Privacy Policy"), QStringLiteral("Rate Us"),
+                                    QStringLiteral("FAQ"), QStringLiteral("Support"),
+                                    QStringLiteral("About Us")};
 
 class NavigationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testApplication(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         vellum::client::setAppHost(&host);
         catalogue = converterCatalogue();
         catalogue.imageConverters[0].makePage = [this] { return converter; };
@@ -63,14 +62,12 @@ protected:
         processEventsFor(20);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         window.reset();
         vellum::client::setAppHost(nullptr);
     }
 
-    void resize(int width, int height = 720)
-    {
+    void resize(int width, int height = 720) {
         window->resize(width, height);
         processEventsFor(20);
     }
@@ -79,45 +76,39 @@ protected:
     AppDrawerState* drawer() const { return home->findChild<AppDrawerState*>(); }
     ui::Scaffold* scaffold() const { return ui::Scaffold::of(drawer()); }
 
-    QStringList selectedEntries() const
-    {
+    QStringList selectedEntries() const {
         QStringList selected;
         for (const QString& label : kPanelEntries)
-            if (panel()->isSelected(label))
-                selected << label;
+            if (panel()->isSelected(label)) selected << label;
         return selected;
     }
 
-    static void press(QAbstractButton* button)
-    {
+    static void press(QAbstractButton* button) {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         processEventsFor(20);
     }
 
-    void openDrawer()
-    {
+    void openDrawer() {
         press(home->findChild<QAbstractButton*>(QStringLiteral("menuButton")));
         ASSERT_NE(drawer(), nullptr);
         // The slide in: done when the drawer's right edge stands still at its width.
         ASSERT_TRUE(waitUntil([this] { return drawer()->isVisible() && drawer()->geometry().left() == 0; }));
     }
 
-    QString contentPageName() const
-    {
+    QString contentPageName() const {
         auto* content = home->findChild<state::Navigator*>(QStringLiteral("contentNavigator"));
-        return content && content->currentRoute() ? content->currentRoute()->content()->objectName() : QString();
+        return content && content->currentRoute() ? content->currentRoute()->content()->objectName()
+                                                  : QString();
     }
 
-    QString snackBarText() const
-    {
+    QString snackBarText() const {
         QWidget* bar = snackBars->currentBar();
         auto* text = bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText")) : nullptr;
         return text ? text->text() : QString();
     }
 
-    int reviewRequests() const
-    {
+    int reviewRequests() const {
         int count = 0;
         for (const FakeAppHost::Sent& sent : host.sent)
             count += sent.channel == "glintory/review" && sent.call && sent.call->method == "requestReview";
@@ -134,8 +125,7 @@ protected:
     HomePageState* home = nullptr;
 };
 
-TEST_F(NavigationTest, PanelWidthChangesAt1100)
-{
+TEST_F(NavigationTest, PanelWidthChangesAt1100) {
     const struct {
         int window;
         int panel;
@@ -150,8 +140,7 @@ TEST_F(NavigationTest, PanelWidthChangesAt1100)
     }
 }
 
-TEST_F(NavigationTest, DrawerIsFourFifthsOfTheWindowWithinItsBounds)
-{
+TEST_F(NavigationTest, DrawerIsFourFifthsOfTheWindowWithinItsBounds) {
     const struct {
         int window;
         int drawer;
@@ -160,15 +149,13 @@ TEST_F(NavigationTest, DrawerIsFourFifthsOfTheWindowWithinItsBounds)
         SCOPED_TRACE(c.window);
         resize(c.window);
         EXPECT_EQ(AppDrawerState::drawerWidth(c.window), c.drawer);
-        if (!drawer() || !drawer()->isVisible())
-            openDrawer();
+        if (!drawer() || !drawer()->isVisible()) openDrawer();
         processEventsFor(20);
         EXPECT_EQ(drawer()->width(), c.drawer);
     }
 }
 
-TEST_F(NavigationTest, EachLayoutHasOnlyItsOwnForm)
-{
+TEST_F(NavigationTest, EachLayoutHasOnlyItsOwnForm) {
     EXPECT_TRUE(panel()->isVisible());
     EXPECT_EQ(drawer(), nullptr);
     resize(759);
@@ -185,11 +172,9 @@ TEST_F(NavigationTest, EachLayoutHasOnlyItsOwnForm)
     EXPECT_FALSE(scaffold()->isDrawerOpen());
 }
 
-TEST_F(NavigationTest, PanelEntriesLabelsAndVersion)
-{
+TEST_F(NavigationTest, PanelEntriesLabelsAndVersion) {
     QStringList labels;
-    for (auto* item : panel()->findChildren<ui::TapButton*>())
-        labels << item->accessibleName();
+    for (auto* item : panel()->findChildren<ui::TapButton*>()) labels << item->accessibleName();
     EXPECT_EQ(labels, kPanelEntries);
     QStringList sections;
     for (auto* label : panel()->findChildren<QLabel*>(QStringLiteral("sectionLabel")))
@@ -201,8 +186,7 @@ TEST_F(NavigationTest, PanelEntriesLabelsAndVersion)
               panel()->height() - 60);
 }
 
-TEST_F(NavigationTest, SelectionFollowsWhatTheContentAreaShows)
-{
+TEST_F(NavigationTest, SelectionFollowsWhatTheContentAreaShows) {
     EXPECT_EQ(selectedEntries(), QStringList{QStringLiteral("Converters")});
     home->selectConverter(converter);
     processEventsFor(20);
@@ -226,7 +210,8 @@ TEST_F(NavigationTest, SelectionFollowsWhatTheContentAreaShows)
     EXPECT_EQ(selectedEntries(), QStringList{QStringLiteral("About Us")});
 
     // The page's back button brings the catalogue and its selection back.
-    press(home->findChild<QWidget*>(QStringLiteral("aboutPage"))->findChild<QAbstractButton*>(QStringLiteral("back")));
+    press(home->findChild<QWidget*>(QStringLiteral("aboutPage"))
+              ->findChild<QAbstractButton*>(QStringLiteral("back")));
     processEventsFor(20);
     EXPECT_EQ(home->selectedPage(), nullptr);
     EXPECT_EQ(selectedEntries(), QStringList{QStringLiteral("Converters")});
@@ -237,8 +222,7 @@ TEST_F(NavigationTest, SelectionFollowsWhatTheContentAreaShows)
     EXPECT_EQ(selectedEntries(), QStringList{QStringLiteral("Converters")});
 }
 
-TEST_F(NavigationTest, PanelActionsNeverTakeTheSelection)
-{
+TEST_F(NavigationTest, PanelActionsNeverTakeTheSelection) {
     press(panel()->entry(QStringLiteral("Privacy Policy")));
     EXPECT_EQ(launcher.launched, QStringList{appSettings().privacyPolicyAddress});
     press(panel()->entry(QStringLiteral("Rate Us")));
@@ -249,20 +233,19 @@ TEST_F(NavigationTest, PanelActionsNeverTakeTheSelection)
     EXPECT_EQ(selectedEntries(), QStringList{QStringLiteral("Converters")});
 }
 
-TEST_F(NavigationTest, PanelRateUsReportsThroughTheHomePage)
-{
+TEST_F(NavigationTest, PanelRateUsReportsThroughTheHomePage) {
     host.answer = [](const FakeAppHost::Sent&) -> std::optional<std::vector<uint8_t>> {
         return vellum::encodeSuccessEnvelope(false);
     };
     launcher.answer = [](const QString&) { return false; };
     press(panel()->entry(QStringLiteral("Rate Us")));
     processEventsFor(20);
-    EXPECT_EQ(snackBarText(), QStringLiteral("Unable to open Microsoft Store review. Add ProductId in WhiteLabelConfig."));
+    EXPECT_EQ(snackBarText(),
+              QStringLiteral("Unable to open Microsoft Store review. Add ProductId in WhiteLabelConfig."));
     EXPECT_EQ(launcher.launched, QStringList{appSettings().storeProductPage});
 }
 
-TEST_F(NavigationTest, DrawerEntriesOpenPagesOverTheHomePageAndTheDrawerStaysOpen)
-{
+TEST_F(NavigationTest, DrawerEntriesOpenPagesOverTheHomePageAndTheDrawerStaysOpen) {
     resize(500);
     openDrawer();
     QStringList labels;
@@ -296,8 +279,7 @@ TEST_F(NavigationTest, DrawerEntriesOpenPagesOverTheHomePageAndTheDrawerStaysOpe
     EXPECT_TRUE(scaffold()->isDrawerOpen());
 }
 
-TEST_F(NavigationTest, ADrawerClosedWhileTheRequestRunsShowsNoSnackBar)
-{
+TEST_F(NavigationTest, ADrawerClosedWhileTheRequestRunsShowsNoSnackBar) {
     resize(500);
     openDrawer();
     // The launcher answers false only after the drawer has been closed.
@@ -313,8 +295,7 @@ TEST_F(NavigationTest, ADrawerClosedWhileTheRequestRunsShowsNoSnackBar)
     EXPECT_EQ(snackBars->currentBar(), nullptr);
 }
 
-TEST_F(NavigationTest, KeyboardReachesAndPressesEveryEntry)
-{
+TEST_F(NavigationTest, KeyboardReachesAndPressesEveryEntry) {
     // Wide: Tab moves through the panel's entries; Enter and Space press them.
     ui::TapButton* faq = panel()->entry(QStringLiteral("FAQ"));
     faq->setFocus(Qt::TabFocusReason);
@@ -347,8 +328,7 @@ TEST_F(NavigationTest, KeyboardReachesAndPressesEveryEntry)
     EXPECT_EQ(rootNavigator->currentRoute()->content()->objectName(), QStringLiteral("aboutPage"));
 }
 
-TEST_F(NavigationTest, EveryEntryIsANamedButton)
-{
+TEST_F(NavigationTest, EveryEntryIsANamedButton) {
     resize(1280);
     QList<QAbstractButton*> buttons = panel()->findChildren<QAbstractButton*>();
     resize(500);
@@ -361,8 +341,8 @@ TEST_F(NavigationTest, EveryEntryIsANamedButton)
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->role(), QAccessible::Button);
         EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
-        EXPECT_TRUE(accessible->actionInterface() &&
-                    accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_TRUE(accessible->actionInterface() && accessible->actionInterface()->actionNames().contains(
+                                                         QAccessibleActionInterface::pressAction()));
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
     }
 }

@@ -28,8 +28,7 @@ struct Caught {
 };
 
 template <class T>
-QCoro::Task<Caught> errorOf(QCoro::Task<T> task)
-{
+QCoro::Task<Caught> errorOf(QCoro::Task<T> task) {
     try {
         co_await task;
     } catch (...) {
@@ -39,19 +38,16 @@ QCoro::Task<Caught> errorOf(QCoro::Task<T> task)
 }
 
 template <class T>
-void waitAndRethrow(QCoro::Task<T> task)
-{
+void waitAndRethrow(QCoro::Task<T> task) {
     if (const Caught caught = QCoro::waitFor(errorOf(std::move(task))); caught.error)
         std::rethrow_exception(caught.error);
 }
 
-Reply success(const vellum::EncodableValue& value)
-{
+Reply success(const vellum::EncodableValue& value) {
     return vellum::encodeSuccessEnvelope(value);
 }
 
-AppSettings settings(const QString& id, const QString& page)
-{
+AppSettings settings(const QString& id, const QString& page) {
     AppSettings s = appSettings();
     s.storeProductId = id;
     s.storeProductPage = page;
@@ -66,8 +62,7 @@ class StoreReviewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testApplication(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         vellum::client::setAppHost(&host);
         window = std::make_unique<QWidget>();
         window->resize(800, 600);
@@ -79,28 +74,22 @@ protected:
     void TearDown() override { vellum::client::setAppHost(nullptr); }
 
     // What the review channel answers to "requestReview".
-    void reviewAnswers(Reply reply)
-    {
+    void reviewAnswers(Reply reply) {
         host.answer = [reply](const FakeAppHost::Sent& sent) -> Reply {
-            if (sent.channel == "glintory/review")
-                return reply;
+            if (sent.channel == "glintory/review") return reply;
             return std::vector<uint8_t>{};
         };
     }
 
-    int reviewRequests() const
-    {
+    int reviewRequests() const {
         int count = 0;
-        for (const FakeAppHost::Sent& sent : host.sent)
-            count += sent.channel == "glintory/review" ? 1 : 0;
+        for (const FakeAppHost::Sent& sent : host.sent) count += sent.channel == "glintory/review" ? 1 : 0;
         return count;
     }
 
-    QString snackBarText() const
-    {
+    QString snackBarText() const {
         QWidget* bar = snackBars->currentBar();
-        if (!bar)
-            return {};
+        if (!bar) return {};
         auto* text = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
         return text ? text->text() : QStringLiteral("(not a plain snack bar)");
     }
@@ -114,20 +103,19 @@ protected:
     QWidget* context = nullptr;
 };
 
-TEST_F(StoreReviewTest, SendsTheTrimmedIdAndStopsWhenTheHostOpenedTheStore)
-{
+TEST_F(StoreReviewTest, SendsTheTrimmedIdAndStopsWhenTheHostOpenedTheStore) {
     reviewAnswers(success(true));
     EXPECT_TRUE(QCoro::waitFor(requestStoreReview(settings(QStringLiteral("  9NQMRPHL2Q7K "), kPage))));
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].channel, "glintory/review");
     ASSERT_TRUE(host.sent[0].call.has_value());
     EXPECT_EQ(host.sent[0].call->method, "requestReview");
-    EXPECT_EQ(host.sent[0].call->arguments, vellum::EncodableValue(vellum::EncodableMap{{"productId", "9NQMRPHL2Q7K"}}));
+    EXPECT_EQ(host.sent[0].call->arguments,
+              vellum::EncodableValue(vellum::EncodableMap{{"productId", "9NQMRPHL2Q7K"}}));
     EXPECT_TRUE(launcher.launched.isEmpty());
 }
 
-TEST_F(StoreReviewTest, FallsBackToTheProductPage)
-{
+TEST_F(StoreReviewTest, FallsBackToTheProductPage) {
     const struct {
         const char* name;
         QString id;
@@ -143,13 +131,31 @@ TEST_F(StoreReviewTest, FallsBackToTheProductPage)
         {"review answers a text", QStringLiteral("ID"), kPage, success("true"), true, true, 1, {kPage}},
         {"review answers null", QStringLiteral("ID"), kPage, success({}), true, true, 1, {kPage}},
         {"id of spaces", QStringLiteral("   "), kPage, success(true), true, true, 0, {kPage}},
-        {"empty id, page with spaces", QString(), QStringLiteral("  ") + kPage + QStringLiteral(" "), success(true),
-         true, true, 0, {kPage}},
+        {"empty id, page with spaces",
+         QString(),
+         QStringLiteral("  ") + kPage + QStringLiteral(" "),
+         success(true),
+         true,
+         true,
+         0,
+         {kPage}},
         {"empty id and page", QString(), QString(), success(true), true, false, 0, {}},
-        {"page that does not parse", QString(), QStringLiteral("http://exa mple.com/"), success(true), true, false, 0,
+        {"page that does not parse",
+         QString(),
+         QStringLiteral("http://exa mple.com/"),
+         success(true),
+         true,
+         false,
+         0,
          {}},
-        {"page without a scheme", QString(), QStringLiteral("apps.microsoft.com/detail"), success(true), true, false,
-         0, {}},
+        {"page without a scheme",
+         QString(),
+         QStringLiteral("apps.microsoft.com/detail"),
+         success(true),
+         true,
+         false,
+         0,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,8 +170,7 @@ TEST_F(StoreReviewTest, FallsBackToTheProductPage)
     }
 }
 
-TEST_F(StoreReviewTest, ErrorsOfTheChannelReachTheCaller)
-{
+TEST_F(StoreReviewTest, ErrorsOfTheChannelReachTheCaller) {
     reviewAnswers(vellum::encodeErrorEnvelope("broken", "the store is gone", {}));
     EXPECT_THROW(waitAndRethrow(requestStoreReview(settings(QStringLiteral("ID"), kPage))),
                  vellum::client::MethodCallError);
@@ -175,8 +180,7 @@ TEST_F(StoreReviewTest, ErrorsOfTheChannelReachTheCaller)
     EXPECT_TRUE(launcher.launched.isEmpty());
 }
 
-TEST_F(StoreReviewTest, RateUsShowsExactlyOnePlainSnackBarWhenBothFail)
-{
+TEST_F(StoreReviewTest, RateUsShowsExactlyOnePlainSnackBarWhenBothFail) {
     reviewAnswers(success(false));
     launcher.answer = [](const QString&) { return false; };
     QCoro::waitFor(rateApp(context, settings(QStringLiteral("ID"), kPage)));
@@ -186,8 +190,7 @@ TEST_F(StoreReviewTest, RateUsShowsExactlyOnePlainSnackBarWhenBothFail)
     EXPECT_EQ(launcher.launched, QStringList{kPage});
 }
 
-TEST_F(StoreReviewTest, RateUsShowsNothingWhenSomethingOpened)
-{
+TEST_F(StoreReviewTest, RateUsShowsNothingWhenSomethingOpened) {
     for (bool reviewOpened : {true, false}) {
         SCOPED_TRACE(reviewOpened);
         reviewAnswers(success(reviewOpened));
@@ -197,8 +200,7 @@ TEST_F(StoreReviewTest, RateUsShowsNothingWhenSomethingOpened)
     }
 }
 
-TEST_F(StoreReviewTest, NoSnackBarWhenTheContextWentBeforeTheReply)
-{
+TEST_F(StoreReviewTest, NoSnackBarWhenTheContextWentBeforeTheReply) {
     reviewAnswers(success(false));
     launcher.answer = [](const QString&) { return false; };
     // Deleted while the request waits for its reply.
@@ -216,8 +218,7 @@ TEST_F(StoreReviewTest, NoSnackBarWhenTheContextWentBeforeTheReply)
     EXPECT_EQ(launcher.launched.size(), 2);
 }
 
-TEST_F(StoreReviewTest, RateUsEndsWithoutSnackBarWhenTheChannelFails)
-{
+TEST_F(StoreReviewTest, RateUsEndsWithoutSnackBarWhenTheChannelFails) {
     reviewAnswers(vellum::encodeErrorEnvelope("broken", "no store", {}));
     EXPECT_THROW(waitAndRethrow(rateApp(context, settings(QStringLiteral("ID"), kPage))),
                  vellum::client::MethodCallError);
@@ -225,8 +226,7 @@ TEST_F(StoreReviewTest, RateUsEndsWithoutSnackBarWhenTheChannelFails)
     EXPECT_EQ(snackBarCount(), 0);
 }
 
-TEST_F(StoreReviewTest, PrivacyPolicyOpensItsAddressAndReportsAFailure)
-{
+TEST_F(StoreReviewTest, PrivacyPolicyOpensItsAddressAndReportsAFailure) {
     AppSettings s = appSettings();
     QCoro::waitFor(openPrivacyPolicy(context, s));
     EXPECT_EQ(launcher.launched, QStringList{s.privacyPolicyAddress});
@@ -247,8 +247,7 @@ TEST_F(StoreReviewTest, PrivacyPolicyOpensItsAddressAndReportsAFailure)
     EXPECT_EQ(snackBarCount(), 0);
 }
 
-TEST(PlainSnackBar, IsTextAloneForFourSeconds)
-{
+TEST(PlainSnackBar, IsTextAloneForFourSeconds) {
     const state::SnackBar bar = plainSnackBar(QStringLiteral("Unable to open Privacy Policy"));
     EXPECT_EQ(bar.text, QStringLiteral("Unable to open Privacy Policy"));
     EXPECT_TRUE(bar.title.isEmpty());
@@ -257,8 +256,7 @@ TEST(PlainSnackBar, IsTextAloneForFourSeconds)
     EXPECT_EQ(bar.duration, std::chrono::milliseconds(4000));
 }
 
-TEST(AppSettings, AddressesAreWellFormed)
-{
+TEST(AppSettings, AddressesAreWellFormed) {
     const AppSettings& s = appSettings();
     EXPECT_FALSE(s.storeProductId.trimmed().isEmpty());
     for (const QString& address : {s.storeProductPage, s.privacyPolicyAddress, s.websiteAddress}) {

@@ -41,7 +41,8 @@ TEST(ConvertPageToGif, PutsTransparentPartsOnWhite) {
     ASSERT_EQ(back->width, 60u);
     ASSERT_EQ(back->height, 40u);
     for (uint32_t y : {0u, 5u, 39u})
-        for (uint32_t x : {0u, 10u, 59u}) EXPECT_TRUE(near(pixelAt(*back, x, y), {255, 255, 255, 255}, 8)) << x << "," << y;
+        for (uint32_t x : {0u, 10u, 59u})
+            EXPECT_TRUE(near(pixelAt(*back, x, y), {255, 255, 255, 255}, 8)) << x << "," << y;
     EXPECT_TRUE(near(pixelAt(*back, 30, 20), {200, 20, 20, 255}, 12));
     // Half-transparent black over white is mid grey, and nothing is left transparent.
     EXPECT_TRUE(near(pixelAt(*back, 30, 35), {127, 127, 127, 255}, 24));
@@ -54,14 +55,17 @@ struct TiffPage {
     uint8_t channels;
     uint8_t bitDepth;
 };
-void PrintTo(const TiffPage& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TiffPage& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ConvertPageToTiff : public testing::TestWithParam<TiffPage> {};
 
 TEST_P(ConvertPageToTiff, KeepsTheDecodedChannelsAndDepth) {
     const TiffPage& c = GetParam();
-    const Bytes page = c.format == Format::Jpeg ? imaging::encodeJpeg(gradientPicture(30, 20, 3))
-                                                : imaging::encodePng(gradientPicture(30, 20, c.channels, c.bitDepth));
+    const Bytes page = c.format == Format::Jpeg
+                           ? imaging::encodeJpeg(gradientPicture(30, 20, 3))
+                           : imaging::encodePng(gradientPicture(30, 20, c.channels, c.bitDepth));
     const std::optional<Bytes> tiff = convertPageToTiff(page);
     ASSERT_TRUE(tiff);
     auto tags = readTiffTags(*tiff);
@@ -79,11 +83,12 @@ TEST_P(ConvertPageToTiff, KeepsTheDecodedChannelsAndDepth) {
     EXPECT_EQ(back->frames[0].data, decodedPage->frames[0].data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ConvertPageToTiff,
-                         testing::Values(TiffPage{"Rgba", Format::Png, 4, 8}, TiffPage{"Rgb", Format::Png, 3, 8},
-                                         TiffPage{"Grey16", Format::Png, 1, 16}, TiffPage{"RgbaWide", Format::Png, 4, 16},
-                                         TiffPage{"Jpeg", Format::Jpeg, 3, 8}),
-                         [](const testing::TestParamInfo<TiffPage>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ConvertPageToTiff,
+    testing::Values(TiffPage{"Rgba", Format::Png, 4, 8}, TiffPage{"Rgb", Format::Png, 3, 8},
+                    TiffPage{"Grey16", Format::Png, 1, 16}, TiffPage{"RgbaWide", Format::Png, 4, 16},
+                    TiffPage{"Jpeg", Format::Jpeg, 3, 8}),
+    [](const testing::TestParamInfo<TiffPage>& info) { return std::string(info.param.name); });
 
 // Bytes that are no picture give nothing; a damaged page raises.
 TEST(PageWorkers, GiveNothingForBytesThatAreNoPictureAndRaiseForDamagedOnes) {
