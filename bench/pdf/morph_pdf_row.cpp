@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         vellum::client::setAppHost(&host);
         FakeRegistrar registrar(host);
         // MORPH_PDF_HELPER names another helper program (a copy, for a long run beside rebuilds).
-        registerPdfRenderingPlugin(&registrar, qEnvironmentVariable("MORPH_PDF_HELPER", defaultPdfHelperProgram()),
+        registerPdfRenderingPlugin(&registrar,
+                                   qEnvironmentVariable("MORPH_PDF_HELPER", defaultPdfHelperProgram()),
                                    kPdfCallTimeLimitMs);
 
         controller->pdfPath = QString::fromLocal8Bit(argv[2]);

@@ -18,14 +18,14 @@ namespace {
 
 using png::chunkType;
 
-constexpr int deflateLevel = 6;
 constexpr uint8_t paethFilter = 4;
 constexpr size_t maxChunkData = 1u << 20;  // image data is split into chunks of at most this much
 
 // Writes image data as a run of IDAT or fdAT chunks (fdAT data starts with its sequence number).
 class ChunkWriter {
 public:
-    ChunkWriter(Bytes& out, uint32_t type, uint32_t* sequence) : m_out(out), m_type(type), m_sequence(sequence) {}
+    ChunkWriter(Bytes& out, uint32_t type, uint32_t* sequence)
+        : m_out(out), m_type(type), m_sequence(sequence) {}
 
     void write(const uint8_t* data, size_t size) {
         while (size > 0) {
@@ -76,23 +76,28 @@ inline uint8_t paeth(int a, int b, int c) {
 
 void paethRow(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp, uint8_t* out) {
     for (size_t i = 0; i < bpp; ++i) out[i] = uint8_t(row[i] - paeth(0, prev[i], 0));
-    for (size_t i = bpp; i < length; ++i) out[i] = uint8_t(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
+    for (size_t i = bpp; i < length; ++i)
+        out[i] = uint8_t(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
 }
 
 // One row of the frame as stored in the file: 16-bit samples big-endian.
-const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, size_t rowBytes, uint8_t* scratch) {
+const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, size_t rowBytes,
+                         uint8_t* scratch) {
     const uint8_t* row = frame + y * rowBytes;
     if (image.hasPalette() || image.bitDepth == 8) return row;
     for (size_t i = 0; i < rowBytes; i += 2) scratch[i] = row[i + 1], scratch[i + 1] = row[i];
     return scratch;
 }
 
-void writeFrameData(Bytes& out, const Image& image, const Frame& frame, uint32_t type, uint32_t* sequence) {
+void writeFrameData(Bytes& out, const Image& image, const Frame& frame, uint32_t type, uint32_t* sequence,
+                    int level) {
     const size_t bpp = image.hasPalette() ? 1 : size_t(image.channels) * (image.bitDepth / 8);
     const size_t rowBytes = size_t(image.width) * bpp;
     auto makeRows = [&](uint64_t first, uint64_t count, uint8_t* dst) {
         std::vector<uint8_t> current(rowBytes), previous(rowBytes, 0);
-        if (first > 0) std::copy_n(storedRow(image, frame.data.data(), first - 1, rowBytes, previous.data()), rowBytes, previous.begin());
+        if (first > 0)
+            std::copy_n(storedRow(image, frame.data.data(), first - 1, rowBytes, previous.data()), rowBytes,
+                        previous.begin());
         for (uint64_t y = first; y < first + count; ++y, dst += rowBytes + 1) {
             const uint8_t* row = storedRow(image, frame.data.data(), y, rowBytes, current.data());
             dst[0] = paethFilter;
@@ -101,7 +106,7 @@ void writeFrameData(Bytes& out, const Image& image, const Frame& frame, uint32_t
         }
     };
     ChunkWriter writer(out, type, sequence);
-    detail::compressRows(image.height, rowBytes + 1, deflateLevel, makeRows,
+    detail::compressRows(image.height, rowBytes + 1, level, makeRows,
                          [&](const uint8_t* data, size_t size) { writer.write(data, size); });
     writer.finish();
 }
@@ -124,6 +129,10 @@ void appendDelay(Bytes& out, uint32_t ms) {
 }  // namespace
 
 Bytes encodePng(const Image& image) {
+    return encodePng(image, PngOptions{});
+}
+
+Bytes encodePng(const Image& image, const PngOptions& options) {
     detail::validatePicture(image);
     const uint64_t pixel = image.hasPalette() ? 1 : uint64_t(image.channels) * (image.bitDepth / 8);
     uint64_t rowBytes = 0, total = 0;
@@ -176,7 +185,7 @@ Bytes encodePng(const Image& image) {
         }
         // The first frame is the default image, so files read as a still picture show it.
         writeFrameData(out, image, image.frames[f], f == 0 ? chunkType("IDAT") : chunkType("fdAT"),
-                       f == 0 ? nullptr : &sequence);
+                       f == 0 ? nullptr : &sequence, options.level);
     }
     png::appendChunk(out, chunkType("IEND"), {});
     return out;
