@@ -7,11 +7,9 @@
 #include "utils.h"
 #include "vellum_window.h"
 
-int APIENTRY wWinMain(_In_ HINSTANCE, _In_opt_ HINSTANCE, _In_ wchar_t*, _In_ int)
-{
+int APIENTRY wWinMain(_In_ HINSTANCE, _In_opt_ HINSTANCE, _In_ wchar_t*, _In_ int) {
     // Started from a console, write there; under a debugger without one, open one.
-    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
-        createAndAttachConsole();
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) createAndAttachConsole();
 
     // For the shell and the system dialogs the plug-ins may open.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -25,8 +23,7 @@ int APIENTRY wWinMain(_In_ HINSTANCE, _In_opt_ HINSTANCE, _In_ wchar_t*, _In_ in
     VellumWindow window(project);
     const Win32Window::Point origin{10, 10};
     const Win32Window::Size size{1280, 720};
-    if (!window.create(L"Morphello", origin, size))
-        return 1;
+    if (!window.create(L"Morphello", origin, size)) return 1;
     window.setQuitOnClose(true);
 
     MSG message;

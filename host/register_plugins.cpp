@@ -29,8 +29,7 @@ constexpr PluginEntry plugins[] = {
 
 }  // namespace
 
-void registerPlugins(vellum::Engine* registry)
-{
+void registerPlugins(vellum::Engine* registry) {
     for (const PluginEntry& plugin : plugins)
         plugin.registerPlugin(vellum::pluginRegistrar(registry, plugin.key));
 }

@@ -5,31 +5,29 @@
 
 #include <string>
 
+#include "contracts/review.h"
+
 namespace {
 
 constexpr wchar_t reviewAddress[] = L"ms-windows-store://review/?ProductId=";
 
 // Empty when the text is not valid UTF-8.
-std::wstring utf16FromUtf8(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
-    if (length <= 0)
-        return {};
+std::wstring utf16FromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                           static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) return {};
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(),
-                            length) == 0)
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                            wide.data(), length) == 0)
         return {};
     return wide;
 }
 
 }  // namespace
 
-void handleReviewCall(const vellum::MethodCall& call, std::unique_ptr<vellum::MethodResult> result)
-{
-    if (call.method != "requestReview") {
+void handleReviewCall(const vellum::MethodCall& call, std::unique_ptr<vellum::MethodResult> result) {
+    if (call.method != kRequestReviewMethod) {
         result->notImplemented();
         return;
     }
@@ -38,7 +36,7 @@ void handleReviewCall(const vellum::MethodCall& call, std::unique_ptr<vellum::Me
         result->success(false);
         return;
     }
-    const auto entry = arguments->find(vellum::EncodableValue("productId"));
+    const auto entry = arguments->find(vellum::EncodableValue(kProductIdKey));
     const std::string* productId = entry == arguments->end() ? nullptr : entry->second.get<std::string>();
     if (!productId || productId->empty()) {
         result->success(false);

@@ -1,36 +1,32 @@
 #include "vellum_window.h"
 
+#include "contracts/review.h"
 #include "register_plugins.h"
 #include "review_channel.h"
 
-void VellumWindow::ViewControllerDeleter::operator()(vellum::ViewController* controller) const
-{
+void VellumWindow::ViewControllerDeleter::operator()(vellum::ViewController* controller) const {
     vellum::destroyViewController(controller);
 }
 
-VellumWindow::VellumWindow(const vellum::EngineProject& project)
-    : m_project(project)
-{
-}
+VellumWindow::VellumWindow(const vellum::EngineProject& project) : m_project(project) {}
 
 // The members go in reverse order: the review channel, the view controller (if still there), then the
 // project; ~Win32Window follows.
 VellumWindow::~VellumWindow() = default;
 
-bool VellumWindow::onCreate()
-{
-    if (!Win32Window::onCreate())
-        return false;
+bool VellumWindow::onCreate() {
+    if (!Win32Window::onCreate()) return false;
 
     const RECT frame = getClientArea();
-    m_viewController.reset(vellum::createViewController(frame.right - frame.left, frame.bottom - frame.top, m_project));
+    m_viewController.reset(
+        vellum::createViewController(frame.right - frame.left, frame.bottom - frame.top, m_project));
     vellum::Engine* engine = vellum::controllerEngine(m_viewController.get());
     vellum::View* view = vellum::controllerView(m_viewController.get());
-    if (!engine || !view)
-        return false;
+    if (!engine || !view) return false;
 
     registerPlugins(engine);
-    m_reviewChannel = std::make_unique<vellum::MethodChannel>(vellum::engineMessenger(engine), reviewChannelName);
+    m_reviewChannel =
+        std::make_unique<vellum::MethodChannel>(vellum::engineMessenger(engine), kReviewChannel);
     m_reviewChannel->setMethodCallHandler(handleReviewCall);
 
     setChildContent(vellum::viewWindowHandle(view));
@@ -41,22 +37,20 @@ bool VellumWindow::onCreate()
     return true;
 }
 
-void VellumWindow::onDestroy()
-{
+void VellumWindow::onDestroy() {
     // The channel stays until the window object goes, but its handler must leave the messenger while
     // the engine that owns it still exists: a channel with a handler removes it when destroyed.
-    if (m_reviewChannel && m_viewController)
-        m_reviewChannel->setMethodCallHandler(nullptr);
+    if (m_reviewChannel && m_viewController) m_reviewChannel->setMethodCallHandler(nullptr);
     // reset() clears the field before it destroys the controller.
     m_viewController.reset();
     Win32Window::onDestroy();
 }
 
-LRESULT VellumWindow::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
+LRESULT VellumWindow::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (m_viewController) {
         LRESULT result = 0;
-        if (vellum::handleTopLevelWindowProc(m_viewController.get(), window, message, wparam, lparam, &result))
+        if (vellum::handleTopLevelWindowProc(m_viewController.get(), window, message, wparam, lparam,
+                                             &result))
             return result;
     }
     if (message == WM_FONTCHANGE && m_viewController)

@@ -2,12 +2,12 @@
 
 namespace morphello {
 
-ui::Theme appTheme()
-{
+ui::Theme appTheme() {
     const QColor background(0xF6, 0xF7, 0xF9);
     ui::Theme theme;
     theme.fontFamily = QStringLiteral("Poppins");
-    theme.colorScheme = ui::ColorScheme::fromSeed(QColor(0x2B, 0xB9, 0x67), ui::ColorScheme::Brightness::Light);
+    theme.colorScheme =
+        ui::ColorScheme::fromSeed(QColor(0x2B, 0xB9, 0x67), ui::ColorScheme::Brightness::Light);
     theme.pageBackground = background;
     theme.titleBar = {background, 0, true, 24, 700, Qt::black};
     theme.focusColor = Qt::transparent;

@@ -4,13 +4,11 @@
 
 namespace morphello {
 
-QString cardTitle(const QString& title)
-{
+QString cardTitle(const QString& title) {
     static const QRegularExpression word(QStringLiteral("\\bto\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = word.match(title);
-    if (!match.hasMatch())
-        return title;
+    if (!match.hasMatch()) return title;
     QString shown = title;
     shown.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("to"));
     return shown;

@@ -6,11 +6,9 @@ namespace morphello {
 
 ContentPageObserver::ContentPageObserver(std::function<void()> onPop) : m_onPop(std::move(onPop)) {}
 
-void ContentPageObserver::didPop(state::Route*, state::Route* previousRoute)
-{
+void ContentPageObserver::didPop(state::Route*, state::Route* previousRoute) {
     // Only the navigator's own page has nothing under it; routes pushed over it do.
-    if (!previousRoute && m_onPop)
-        m_onPop();
+    if (!previousRoute && m_onPop) m_onPop();
 }
 
 }  // namespace morphello

@@ -10,15 +10,13 @@
 
 namespace morphello {
 
-QWidget* ConverterApp::build() const
-{
+QWidget* ConverterApp::build() const {
     return new state::DesignSizeRoot(QSize(360, 690), &ConverterApp::buildShell);
 }
 
 // The shell reads no size of the root, so a resize relays it out without building it again: the home
 // page's state lives as long as the application.
-QWidget* ConverterApp::buildShell()
-{
+QWidget* ConverterApp::buildShell() {
     // The subscription belongs to the shell, which lives until the interface is torn down.
     auto* connectivity = new ConnectivityWatch;
     state::AppShellConfig config;

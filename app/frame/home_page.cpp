@@ -4,8 +4,7 @@
 
 namespace morphello {
 
-QWidget* HomePage::build()
-{
+QWidget* HomePage::build() {
     return new HomePageState();
 }
 

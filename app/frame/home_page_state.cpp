@@ -32,13 +32,11 @@ constexpr int kNarrowMargin = 20;
 const QColor kMutedText(0x75, 0x75, 0x75);
 const QColor kCardBorder(0xE4, 0xE6, 0xEA);
 
-ConverterEntry makeEntry(const CatalogueRow& row)
-{
+ConverterEntry makeEntry(const CatalogueRow& row) {
     return {row.title, row.makePage ? row.makePage() : nullptr, row.iconAsset};
 }
 
-QLabel* makeLabel(const QString& text, int pixelSize, int weight, const QColor& color)
-{
+QLabel* makeLabel(const QString& text, int pixelSize, int weight, const QColor& color) {
     auto* label = new QLabel(text);
     label->setFont(ui::Theme::current().font(pixelSize, weight));
     QPalette palette = label->palette();
@@ -49,14 +47,11 @@ QLabel* makeLabel(const QString& text, int pixelSize, int weight, const QColor& 
 
 }  // namespace
 
-HomePageState::HomePageState(const Catalogue& catalogue, QWidget* parent) : QWidget(parent)
-{
+HomePageState::HomePageState(const Catalogue& catalogue, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homePage"));
     // Rows in table order, each page object made with its row.
-    for (const CatalogueRow& row : catalogue.imageConverters)
-        m_imageConverters.push_back(makeEntry(row));
-    for (const CatalogueRow& row : catalogue.pdfConverters)
-        m_pdfConverters.push_back(makeEntry(row));
+    for (const CatalogueRow& row : catalogue.imageConverters) m_imageConverters.push_back(makeEntry(row));
+    for (const CatalogueRow& row : catalogue.pdfConverters) m_pdfConverters.push_back(makeEntry(row));
     initialize();
 
     auto* body = new QWidget;
@@ -82,41 +77,34 @@ HomePageState::HomePageState(const Catalogue& catalogue, QWidget* parent) : QWid
 
 HomePageState::~HomePageState() = default;
 
-void HomePageState::initialize()
-{
+void HomePageState::initialize() {
     m_visibleConverters.set(allConverters());
 }
 
-std::vector<ConverterEntry> HomePageState::allConverters() const
-{
+std::vector<ConverterEntry> HomePageState::allConverters() const {
     std::vector<ConverterEntry> all = m_imageConverters;
     all.insert(all.end(), m_pdfConverters.begin(), m_pdfConverters.end());
     return all;
 }
 
-void HomePageState::applySearch(const QString& text)
-{
+void HomePageState::applySearch(const QString& text) {
     const QString query = text.trimmed().toLower();
     std::vector<ConverterEntry> visible;
     for (const ConverterEntry& entry : allConverters()) {
-        if (query.isEmpty() || entry.title.toLower().contains(query))
-            visible.push_back(entry);
+        if (query.isEmpty() || entry.title.toLower().contains(query)) visible.push_back(entry);
     }
     m_query.set(query);
     m_visibleConverters.set(std::move(visible));
     m_searchField->setClearButtonVisible(!query.isEmpty());
 }
 
-void HomePageState::clearSearch()
-{
+void HomePageState::clearSearch() {
     m_searchField->clear();
     applySearch(QString());
 }
 
-void HomePageState::openConverter(const ConverterEntry& entry, const OnSelect& onSelect)
-{
-    if (!entry.page)
-        return;  // the row's page is not there yet
+void HomePageState::openConverter(const ConverterEntry& entry, const OnSelect& onSelect) {
+    if (!entry.page) return;  // the row's page is not there yet
     if (onSelect) {
         onSelect(entry.page);
         return;
@@ -128,26 +116,22 @@ void HomePageState::openConverter(const ConverterEntry& entry, const OnSelect& o
     }
 }
 
-void HomePageState::selectConverter(const std::shared_ptr<Page>& page)
-{
+void HomePageState::selectConverter(const std::shared_ptr<Page>& page) {
     clearSearch();
     selectPage(page);
 }
 
-void HomePageState::showCatalogue()
-{
+void HomePageState::showCatalogue() {
     m_selectedPage.set(nullptr);
     updateContentArea();
 }
 
-void HomePageState::selectPage(const std::shared_ptr<Page>& page)
-{
+void HomePageState::selectPage(const std::shared_ptr<Page>& page) {
     m_selectedPage.set(page);
     updateContentArea();
 }
 
-void HomePageState::resizeEvent(QResizeEvent* event)
-{
+void HomePageState::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool wide = window()->width() >= kWideLayoutWidth;
     if (wide != m_wide.peek()) {
@@ -156,8 +140,7 @@ void HomePageState::resizeEvent(QResizeEvent* event)
     }
 }
 
-void HomePageState::updateLayout()
-{
+void HomePageState::updateLayout() {
     const bool wide = m_wide.peek();
     const int margin = wide ? kWideMargin : kNarrowMargin;
     m_menuButton->setVisible(!wide);
@@ -168,12 +151,10 @@ void HomePageState::updateLayout()
 // The content area shows the catalogue, or the selected page in a nested navigator whose identity is
 // the page's type: a page of another type gets a new navigator (its history goes, without a pop), one
 // of the same type keeps the navigator it has.
-void HomePageState::updateContentArea()
-{
+void HomePageState::updateContentArea() {
     const std::shared_ptr<Page> page = m_selectedPage.peek();
     const QString key = page ? QString::fromLatin1(typeid(*page).name()) : QString();
-    if (m_contentNavigator && m_contentNavigator->property("pageType").toString() == key)
-        return;
+    if (m_contentNavigator && m_contentNavigator->property("pageType").toString() == key) return;
     if (m_contentNavigator) {
         // Deferred: this may run inside the navigator's own pop.
         m_contentNavigator->hide();
@@ -181,8 +162,7 @@ void HomePageState::updateContentArea()
         m_contentNavigator = nullptr;
     }
     m_catalogue->setVisible(!page);
-    if (!page)
-        return;
+    if (!page) return;
 
     auto* navigator = new state::Navigator;
     navigator->setObjectName(QStringLiteral("contentNavigator"));
@@ -191,14 +171,12 @@ void HomePageState::updateContentArea()
     m_contentNavigator = navigator;
     const QPointer<HomePageState> self(this);
     navigator->addObserver(std::make_unique<ContentPageObserver>([self] {
-        if (self)
-            self->showCatalogue();
+        if (self) self->showCatalogue();
     }));
     navigator->push([page] { return page->build(); });
 }
 
-QWidget* HomePageState::buildCatalogue()
-{
+QWidget* HomePageState::buildCatalogue() {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -210,10 +188,12 @@ QWidget* HomePageState::buildCatalogue()
     header->setSpacing(8);
     auto* menu = new ui::IconButton(QStringLiteral("menu"));
     menu->setObjectName(QStringLiteral("menuButton"));
+    menu->setAccessibleName(QStringLiteral("Open navigation menu"));
     connect(menu, &QAbstractButton::clicked, this, [this] { m_scaffold->openDrawer(); });
     m_menuButton = menu;
     header->addWidget(menu);
-    QLabel* text = makeLabel(QStringLiteral("Choose a format and get it done in a few clicks."), 16, 700, Qt::black);
+    QLabel* text =
+        makeLabel(QStringLiteral("Choose a format and get it done in a few clicks."), 16, 700, Qt::black);
     text->setObjectName(QStringLiteral("catalogueHeaderText"));
     text->setWordWrap(true);
     header->addWidget(text, 1);
@@ -227,8 +207,7 @@ QWidget* HomePageState::buildCatalogue()
     return catalogue;
 }
 
-QWidget* HomePageState::buildCatalogueBody()
-{
+QWidget* HomePageState::buildCatalogueBody() {
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("catalogueBody"));
     auto* layout = new QVBoxLayout(body);
@@ -236,11 +215,9 @@ QWidget* HomePageState::buildCatalogueBody()
     layout->addWidget(buildSearchField());
     auto* region = new state::Obx([this]() -> QWidget* {
         const std::vector<ConverterEntry>& entries = m_visibleConverters.value();
-        if (entries.empty())
-            return buildEmptyState();
+        if (entries.empty()) return buildEmptyState();
         OnSelect onSelect;
-        if (m_wide.value())
-            onSelect = [this](const std::shared_ptr<Page>& page) { selectConverter(page); };
+        if (m_wide.value()) onSelect = [this](const std::shared_ptr<Page>& page) { selectConverter(page); };
         return buildConverterGrid(entries, std::move(onSelect));
     });
     region->setObjectName(QStringLiteral("converterRegion"));
@@ -248,8 +225,7 @@ QWidget* HomePageState::buildCatalogueBody()
     return body;
 }
 
-QWidget* HomePageState::buildSearchField()
-{
+QWidget* HomePageState::buildSearchField() {
     m_searchField = new ui::TextField(QStringLiteral("Search converters"), QStringLiteral("search"));
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setClearTooltip(QStringLiteral("Clear search"));
@@ -259,8 +235,7 @@ QWidget* HomePageState::buildSearchField()
     return m_searchField;
 }
 
-QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& entries, OnSelect onSelect)
-{
+QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& entries, OnSelect onSelect) {
     // The grid hands its rule the width it has; the cards take their icon size from the same row.
     auto width = std::make_shared<int>(0);
     auto* grid = new ui::GridView(
@@ -271,17 +246,16 @@ QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& en
         [width](int available) {
             *width = available;
             const ConverterGridLayout layout = converterGridLayout(available);
-            return ui::GridSpec{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
+            return ui::GridLayout{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
         });
     grid->setObjectName(QStringLiteral("converterGrid"));
     // The cards sit on the page's own background (a scroll area fills its content by default).
-    if (QWidget* content = grid->widget())
-        content->setAutoFillBackground(false);
+    if (QWidget* content = grid->widget()) content->setAutoFillBackground(false);
     return grid;
 }
 
-QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double iconSize, const OnSelect& onSelect)
-{
+QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double iconSize,
+                                           const OnSelect& onSelect) {
     auto* card = new ui::Card;
     card->setObjectName(QStringLiteral("converterCard"));
     card->setColor(Qt::white);
@@ -295,6 +269,7 @@ QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double i
     auto* icon = new ui::SvgPicture(entry.iconAsset, QSizeF(iconSize, iconSize));
     icon->setObjectName(QStringLiteral("cardIcon"));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
+    card->setAccessibleName(cardTitle(entry.title));
     auto* title = new ui::FittedText(cardTitle(entry.title), ui::Theme::current().font(15, 700));
     title->setObjectName(QStringLiteral("cardTitle"));
     layout->addWidget(title);
@@ -303,8 +278,7 @@ QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double i
     return card;
 }
 
-QWidget* HomePageState::buildEmptyState()
-{
+QWidget* HomePageState::buildEmptyState() {
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("emptyState"));
     auto* layout = new QVBoxLayout(empty);

@@ -10,8 +10,7 @@
 
 namespace morphello {
 
-QCoro::Task<> main()
-{
+QCoro::Task<> main() {
     vellum::client::ensureInitialized();
     ui::setAssetsRoot(QString::fromStdString(vellum::client::appHost()->assetsPath()));
 

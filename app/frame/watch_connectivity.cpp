@@ -8,12 +8,10 @@ ConnectivityWatch::ConnectivityWatch() = default;
 
 ConnectivityWatch::~ConnectivityWatch() = default;
 
-void ConnectivityWatch::watchConnectivity()
-{
-    if (m_subscription)
-        return;
-    m_subscription = std::make_unique<services::ConnectivitySubscription>(
-        [](const services::ConnectionKinds&) {});
+void ConnectivityWatch::watchConnectivity() {
+    if (m_subscription) return;
+    m_subscription =
+        std::make_unique<services::ConnectivitySubscription>([](const services::ConnectionKinds&) {});
 }
 
 }  // namespace morphello

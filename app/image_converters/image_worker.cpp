@@ -21,14 +21,14 @@ constexpr imaging::WebPOptions webpLossless{.method = 0, .effort = 0};
 // no-picture case.
 std::optional<Image> decode(WorkerDecoder decoder, imaging::ByteView bytes) {
     switch (decoder) {
-    case WorkerDecoder::Content: return imaging::decodeImage(bytes);
-    case WorkerDecoder::Png: return imaging::decodePng(bytes);
-    case WorkerDecoder::Jpeg: return imaging::decodeJpeg(bytes);
-    case WorkerDecoder::Bmp: return imaging::decodeBmp(bytes);
-    case WorkerDecoder::Tiff: return imaging::decodeTiff(bytes);
-    case WorkerDecoder::Gif: return imaging::decodeGif(bytes);
-    case WorkerDecoder::Ico: return imaging::decodeIco(bytes);
-    case WorkerDecoder::IcoFirstImage: return imaging::decodeIcoFirstImage(bytes);
+        case WorkerDecoder::Content: return imaging::decodeImage(bytes);
+        case WorkerDecoder::Png: return imaging::decodePng(bytes);
+        case WorkerDecoder::Jpeg: return imaging::decodeJpeg(bytes);
+        case WorkerDecoder::Bmp: return imaging::decodeBmp(bytes);
+        case WorkerDecoder::Tiff: return imaging::decodeTiff(bytes);
+        case WorkerDecoder::Gif: return imaging::decodeGif(bytes);
+        case WorkerDecoder::Ico: return imaging::decodeIco(bytes);
+        case WorkerDecoder::IcoFirstImage: return imaging::decodeIcoFirstImage(bytes);
     }
     return std::nullopt;
 }
@@ -36,20 +36,23 @@ std::optional<Image> decode(WorkerDecoder decoder, imaging::ByteView bytes) {
 Image prepare(WorkerBetween between, Image picture) {
     if (between == WorkerBetween::None) return picture;
     Image icon = imaging::resize(picture, iconSide, iconSide, imaging::Interpolation::Average);
-    if (between == WorkerBetween::IconWithOpaqueAlpha && icon.channels == 3) return imaging::convertChannels(icon, 4);
+    if (between == WorkerBetween::IconWithOpaqueAlpha && icon.channels == 3)
+        return imaging::convertChannels(icon, 4);
     return icon;
 }
 
 Bytes encode(WorkerEncoder encoder, const Image& picture) {
     switch (encoder) {
-    case WorkerEncoder::Png: return imaging::encodePng(picture);
-    case WorkerEncoder::Jpeg420: return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv420});
-    case WorkerEncoder::Jpeg444: return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv444});
-    case WorkerEncoder::Bmp: return imaging::encodeBmp(picture);
-    case WorkerEncoder::Tiff: return imaging::encodeTiff(picture);
-    case WorkerEncoder::Gif: return imaging::encodeGif(picture);
-    case WorkerEncoder::Ico: return imaging::encodeIco(picture);
-    case WorkerEncoder::WebPLossless: return imaging::encodeWebP(picture, webpLossless);
+        case WorkerEncoder::Png: return imaging::encodePng(picture);
+        case WorkerEncoder::Jpeg420:
+            return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv420});
+        case WorkerEncoder::Jpeg444:
+            return imaging::encodeJpeg(picture, {100, imaging::ChromaSubsampling::Yuv444});
+        case WorkerEncoder::Bmp: return imaging::encodeBmp(picture);
+        case WorkerEncoder::Tiff: return imaging::encodeTiff(picture);
+        case WorkerEncoder::Gif: return imaging::encodeGif(picture);
+        case WorkerEncoder::Ico: return imaging::encodeIco(picture);
+        case WorkerEncoder::WebPLossless: return imaging::encodeWebP(picture, webpLossless);
     }
     return {};
 }

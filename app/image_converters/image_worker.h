@@ -14,14 +14,14 @@ enum class WorkerDecoder { Content, Png, Jpeg, Bmp, Tiff, Gif, Ico, IcoFirstImag
 // What happens to the picture between decoding and encoding.
 enum class WorkerBetween {
     None,
-    Icon,             // resized to 256 x 256 with average interpolation
+    Icon,                 // resized to 256 x 256 with average interpolation
     IconWithOpaqueAlpha,  // the same, then a 3-channel picture gains an opaque alpha channel
 };
 
 enum class WorkerEncoder { Png, Jpeg420, Jpeg444, Bmp, Tiff, Gif, Ico, WebPLossless };
 
 enum class WorkerFailure {
-    Raise,             // errors leave the worker
+    Raise,                // errors leave the worker
     PrintAndGiveNothing,  // "Conversion Error: " + text on standard output, then nothing
 };
 

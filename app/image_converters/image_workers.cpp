@@ -35,7 +35,8 @@ constexpr std::array rows{
     ImageWorkerRow{"convertIcoToPng", D::Ico, B::None, E::Png, F::Raise, R::Copied},
     // The JPEG holds one picture: the first image at its own size.
     ImageWorkerRow{"convertIcoToJpg", D::IcoFirstImage, B::None, E::Jpeg444, F::Raise, R::Copied},
-    ImageWorkerRow{"convertPngToIco", D::Content, B::IconWithOpaqueAlpha, E::Ico, F::PrintAndGiveNothing, R::Copied},
+    ImageWorkerRow{"convertPngToIco", D::Content, B::IconWithOpaqueAlpha, E::Ico, F::PrintAndGiveNothing,
+                   R::Copied},
     ImageWorkerRow{"convertGifToIco", D::Gif, B::Icon, E::Ico, F::Raise, R::AsEncoded},
 };
 
@@ -53,33 +54,71 @@ std::optional<Bytes> run(Bytes source) {
 
 }  // namespace
 
-std::optional<Bytes> convertPngToJpg(Bytes source) { return run<rowIndex("convertPngToJpg")>(std::move(source)); }
-std::optional<Bytes> convertJpgToPng(Bytes source) { return run<rowIndex("convertJpgToPng")>(std::move(source)); }
-std::optional<Bytes> convertJpgToWebp(Bytes source) { return run<rowIndex("convertJpgToWebp")>(std::move(source)); }
-std::optional<Bytes> convertBmpToPng(Bytes source) { return run<rowIndex("convertBmpToPng")>(std::move(source)); }
-std::optional<Bytes> convertPngToBmp(Bytes source) { return run<rowIndex("convertPngToBmp")>(std::move(source)); }
-std::optional<Bytes> convertJpgToBmp(Bytes source) { return run<rowIndex("convertJpgToBmp")>(std::move(source)); }
-std::optional<Bytes> convertBmpToJpg(Bytes source) { return run<rowIndex("convertBmpToJpg")>(std::move(source)); }
-std::optional<Bytes> convertTiffToPng(Bytes source) { return run<rowIndex("convertTiffToPng")>(std::move(source)); }
-std::optional<Bytes> convertTiffToJpg(Bytes source) { return run<rowIndex("convertTiffToJpg")>(std::move(source)); }
-std::optional<Bytes> convertPngToTiff(Bytes source) { return run<rowIndex("convertPngToTiff")>(std::move(source)); }
-std::optional<Bytes> convertJpgToTiff(Bytes source) { return run<rowIndex("convertJpgToTiff")>(std::move(source)); }
-std::optional<Bytes> convertPngToGif(Bytes source) { return run<rowIndex("convertPngToGif")>(std::move(source)); }
-std::optional<Bytes> convertJpgToGif(Bytes source) { return run<rowIndex("convertJpgToGif")>(std::move(source)); }
-std::optional<Bytes> convertGifToPng(Bytes source) { return run<rowIndex("convertGifToPng")>(std::move(source)); }
-std::optional<Bytes> convertGifToJpg(Bytes source) { return run<rowIndex("convertGifToJpg")>(std::move(source)); }
-std::optional<Bytes> convertIcoToPng(Bytes source) { return run<rowIndex("convertIcoToPng")>(std::move(source)); }
-std::optional<Bytes> convertIcoToJpg(Bytes source) { return run<rowIndex("convertIcoToJpg")>(std::move(source)); }
-std::optional<Bytes> convertPngToIco(Bytes source) { return run<rowIndex("convertPngToIco")>(std::move(source)); }
-std::optional<Bytes> convertGifToIco(Bytes source) { return run<rowIndex("convertGifToIco")>(std::move(source)); }
+std::optional<Bytes> convertPngToJpg(Bytes source) {
+    return run<rowIndex("convertPngToJpg")>(std::move(source));
+}
+std::optional<Bytes> convertJpgToPng(Bytes source) {
+    return run<rowIndex("convertJpgToPng")>(std::move(source));
+}
+std::optional<Bytes> convertJpgToWebp(Bytes source) {
+    return run<rowIndex("convertJpgToWebp")>(std::move(source));
+}
+std::optional<Bytes> convertBmpToPng(Bytes source) {
+    return run<rowIndex("convertBmpToPng")>(std::move(source));
+}
+std::optional<Bytes> convertPngToBmp(Bytes source) {
+    return run<rowIndex("convertPngToBmp")>(std::move(source));
+}
+std::optional<Bytes> convertJpgToBmp(Bytes source) {
+    return run<rowIndex("convertJpgToBmp")>(std::move(source));
+}
+std::optional<Bytes> convertBmpToJpg(Bytes source) {
+    return run<rowIndex("convertBmpToJpg")>(std::move(source));
+}
+std::optional<Bytes> convertTiffToPng(Bytes source) {
+    return run<rowIndex("convertTiffToPng")>(std::move(source));
+}
+std::optional<Bytes> convertTiffToJpg(Bytes source) {
+    return run<rowIndex("convertTiffToJpg")>(std::move(source));
+}
+std::optional<Bytes> convertPngToTiff(Bytes source) {
+    return run<rowIndex("convertPngToTiff")>(std::move(source));
+}
+std::optional<Bytes> convertJpgToTiff(Bytes source) {
+    return run<rowIndex("convertJpgToTiff")>(std::move(source));
+}
+std::optional<Bytes> convertPngToGif(Bytes source) {
+    return run<rowIndex("convertPngToGif")>(std::move(source));
+}
+std::optional<Bytes> convertJpgToGif(Bytes source) {
+    return run<rowIndex("convertJpgToGif")>(std::move(source));
+}
+std::optional<Bytes> convertGifToPng(Bytes source) {
+    return run<rowIndex("convertGifToPng")>(std::move(source));
+}
+std::optional<Bytes> convertGifToJpg(Bytes source) {
+    return run<rowIndex("convertGifToJpg")>(std::move(source));
+}
+std::optional<Bytes> convertIcoToPng(Bytes source) {
+    return run<rowIndex("convertIcoToPng")>(std::move(source));
+}
+std::optional<Bytes> convertIcoToJpg(Bytes source) {
+    return run<rowIndex("convertIcoToJpg")>(std::move(source));
+}
+std::optional<Bytes> convertPngToIco(Bytes source) {
+    return run<rowIndex("convertPngToIco")>(std::move(source));
+}
+std::optional<Bytes> convertGifToIco(Bytes source) {
+    return run<rowIndex("convertGifToIco")>(std::move(source));
+}
 
 ImageWorker findImageWorker(std::string_view name) {
     // In the order of `rows`.
     static constexpr std::array<ImageWorker, rows.size()> workers{
-        &convertPngToJpg, &convertJpgToPng, &convertJpgToWebp, &convertBmpToPng, &convertPngToBmp,
-        &convertJpgToBmp, &convertBmpToJpg, &convertTiffToPng, &convertTiffToJpg, &convertPngToTiff,
-        &convertJpgToTiff, &convertPngToGif, &convertJpgToGif, &convertGifToPng, &convertGifToJpg,
-        &convertIcoToPng, &convertIcoToJpg, &convertPngToIco, &convertGifToIco,
+        &convertPngToJpg,  &convertJpgToPng, &convertJpgToWebp, &convertBmpToPng,  &convertPngToBmp,
+        &convertJpgToBmp,  &convertBmpToJpg, &convertTiffToPng, &convertTiffToJpg, &convertPngToTiff,
+        &convertJpgToTiff, &convertPngToGif, &convertJpgToGif,  &convertGifToPng,  &convertGifToJpg,
+        &convertIcoToPng,  &convertIcoToJpg, &convertPngToIco,  &convertGifToIco,
     };
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].name == name) return workers[i];

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "contracts/pdf_rendering.h"
 #include "engine/module/channel_error.h"
 #include "pdf_converters/pdf_job_services.h"
-#include "plugins/pdf_rendering/pdf_rendering_channel.h"
 
 using imaging::Bytes;
 using services::KnownFolder;
@@ -177,14 +177,9 @@ void PdfConverterController::resetOnBack() {
     pages.clear();
     progress = 0.0;
     switch (m_row.backReset) {
-        case BackReset::Preview:
-            break;
-        case BackReset::PathAndPreview:
-            pdfPath = QString();
-            break;
-        case BackReset::PickedAndPreview:
-            isPdfPicked = false;
-            break;
+        case BackReset::Preview: break;
+        case BackReset::PathAndPreview: pdfPath = QString(); break;
+        case BackReset::PickedAndPreview: isPdfPicked = false; break;
     }
     previewFile = std::nullopt;
 }
@@ -299,11 +294,7 @@ void PdfConverterController::reportSaveError(const QString& text) {
             jobServices().console(QStringLiteral("    at saveZip (PDF To ") + m_row.targetWord + ")");
             jobServices().showError(text);
             break;
-        case SaveErrorReport::ShowFixedText:
-            jobServices().showError(m_row.saveErrorText);
-            break;
-        case SaveErrorReport::ShowPrefixedText:
-            jobServices().showError(m_row.saveErrorText + text);
-            break;
+        case SaveErrorReport::ShowFixedText: jobServices().showError(m_row.saveErrorText); break;
+        case SaveErrorReport::ShowPrefixedText: jobServices().showError(m_row.saveErrorText + text); break;
     }
 }

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A 30-byte file may declare a canvas of hundreds of megapixels that the budget admits; filling
     // it says nothing new and only slows the search down.
-    if (size >= 10 && uint64_t(data[6] | data[7] << 8) * uint64_t(data[8] | data[9] << 8) > (16u << 20)) return 0;
+    if (size >= 10 && uint64_t(data[6] | data[7] << 8) * uint64_t(data[8] | data[9] << 8) > (16u << 20))
+        return 0;
     std::optional<imaging::Image> image;
     try {
         image = imaging::decodeGif(imaging::ByteView(data, size));

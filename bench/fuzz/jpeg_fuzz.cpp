@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const imaging::Image image = imaging::decodeJpeg(imaging::ByteView(data, size));
         if (uint64_t(image.width) * image.height <= (1u << 20)) {
-            const imaging::Bytes again = imaging::encodeJpeg(image, {100, imaging::ChromaSubsampling::Yuv420});
+            const imaging::Bytes again =
+                imaging::encodeJpeg(image, {100, imaging::ChromaSubsampling::Yuv420});
             const imaging::Image back = imaging::decodeJpeg(again);
             if (back.width != image.width || back.height != image.height) __builtin_trap();
         }

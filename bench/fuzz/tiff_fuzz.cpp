@@ -25,24 +25,32 @@ tmsize_t readInput(thandle_t h, void* buffer, tmsize_t size) {
     in.position += count;
     return tmsize_t(count);
 }
-tmsize_t writeNothing(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t writeNothing(thandle_t, void*, tmsize_t) {
+    return -1;
+}
 toff_t seekInput(thandle_t h, toff_t offset, int whence) {
     auto& in = *static_cast<Input*>(h);
     if (whence != SEEK_SET) return toff_t(-1);
     in.position = offset;
     return offset;
 }
-int closeInput(thandle_t) { return 0; }
-toff_t sizeOfInput(thandle_t h) { return static_cast<Input*>(h)->size; }
-int noMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+int closeInput(thandle_t) {
+    return 0;
+}
+toff_t sizeOfInput(thandle_t h) {
+    return static_cast<Input*>(h)->size;
+}
+int noMap(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
 void noUnmap(thandle_t, tdata_t, toff_t) {}
 
 // Bytes of the decoded first directory, as far as its header tells. Pictures the budget admits can
 // still exceed the fuzzer's memory limit, so those are skipped; the budget has its own tests.
 uint64_t claimedBytes(const uint8_t* data, size_t size) {
     Input input{data, size};
-    TIFF* tif = TIFFClientOpen("fuzz", "rm", &input, readInput, writeNothing, seekInput, closeInput, sizeOfInput,
-                               noMap, noUnmap);
+    TIFF* tif = TIFFClientOpen("fuzz", "rm", &input, readInput, writeNothing, seekInput, closeInput,
+                               sizeOfInput, noMap, noUnmap);
     if (!tif) return 0;
     uint32_t width = 0, height = 0;
     uint16_t samples = 1;
@@ -62,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const auto image = imaging::decodeTiff(imaging::ByteView(data, size));
         if (!image) return 0;
-        if (image->frames.size() != 1 || image->frames[0].data.size() != image->frameBytes()) __builtin_trap();
+        if (image->frames.size() != 1 || image->frames[0].data.size() != image->frameBytes())
+            __builtin_trap();
         const auto back = imaging::decodeTiff(imaging::encodeTiff(*image));
         if (!back || back->frames[0].data != image->frames[0].data || back->channels != image->channels)
             __builtin_trap();

@@ -82,8 +82,8 @@ void forceRedraw(ViewController* controller) {
     if (Engine* engine = controllerEngine(controller)) engine->scheduleFrame();
 }
 
-bool handleTopLevelWindowProc(ViewController* controller, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                              LRESULT* result) {
+bool handleTopLevelWindowProc(ViewController* controller, HWND hwnd, UINT message, WPARAM wparam,
+                              LPARAM lparam, LRESULT* result) {
     Engine* engine = controllerEngine(controller);
     if (!engine) return false;
     const auto handled = engine->offerWindowMessage(hwnd, message, wparam, lparam);

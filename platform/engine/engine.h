@@ -23,9 +23,9 @@ struct EngineProperties {
     std::wstring assetsPath;
     std::wstring icuDataPath;
     std::wstring aotLibraryPath;
-    std::string entrypoint;              // empty: the module's main
+    std::string entrypoint;  // empty: the module's main
     int argc = 0;
-    const char* const* argv = nullptr;   // UTF-8; null when argc is 0
+    const char* const* argv = nullptr;  // UTF-8; null when argc is 0
     int32_t option1 = 0;
     int32_t option2 = 0;
     int32_t option3 = 0;

@@ -59,7 +59,8 @@ bool Engine::load(const EngineProperties& properties) {
     m_module = dlopen(m_modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_module) {
         const char* reason = dlerror();
-        reportFailure("cannot load the application module " + m_modulePath + ": " + (reason ? reason : "unknown"));
+        reportFailure("cannot load the application module " + m_modulePath + ": " +
+                      (reason ? reason : "unknown"));
         return false;
     }
     m_registrant = reinterpret_cast<VellumAppRegistrantFn>(dlsym(m_module, VELLUM_APP_REGISTRANT_SYMBOL));

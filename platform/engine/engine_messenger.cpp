@@ -12,7 +12,8 @@ namespace {
 // handler's reply callback goes without answering.
 class ReplyOnce {
 public:
-    ReplyOnce(QObject* context, BinaryMessenger::Reply target) : m_context(context), m_target(std::move(target)) {}
+    ReplyOnce(QObject* context, BinaryMessenger::Reply target)
+        : m_context(context), m_target(std::move(target)) {}
     ~ReplyOnce() { send({}); }
 
     void send(std::vector<uint8_t> reply) {
@@ -20,7 +21,8 @@ public:
         m_done = true;
         if (!m_target || !m_context) return;
         QMetaObject::invokeMethod(
-            m_context.data(), [target = std::move(m_target), reply = std::move(reply)]() mutable { target(std::move(reply)); },
+            m_context.data(),
+            [target = std::move(m_target), reply = std::move(reply)]() mutable { target(std::move(reply)); },
             Qt::QueuedConnection);
     }
 
@@ -60,8 +62,8 @@ void EngineMessenger::setModuleHandler(const std::string& channel, MessageHandle
     }
 }
 
-void EngineMessenger::post(Handlers EngineMessenger::*handlers, std::string channel, std::vector<uint8_t> message,
-                           Reply onReply) {
+void EngineMessenger::post(Handlers EngineMessenger::*handlers, std::string channel,
+                           std::vector<uint8_t> message, Reply onReply) {
     auto reply = std::make_shared<ReplyOnce>(this, std::move(onReply));
     QMetaObject::invokeMethod(
         this,
@@ -73,7 +75,8 @@ void EngineMessenger::post(Handlers EngineMessenger::*handlers, std::string chan
             }
             // A copy: the handler may replace itself while it runs.
             MessageHandler handler = found->second;
-            handler(std::move(message), [reply](std::vector<uint8_t> bytes) { reply->send(std::move(bytes)); });
+            handler(std::move(message),
+                    [reply](std::vector<uint8_t> bytes) { reply->send(std::move(bytes)); });
         },
         Qt::QueuedConnection);
 }

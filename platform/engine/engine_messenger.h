@@ -32,7 +32,8 @@ public:
 private:
     using Handlers = std::map<std::string, MessageHandler>;
 
-    void post(Handlers EngineMessenger::*handlers, std::string channel, std::vector<uint8_t> message, Reply onReply);
+    void post(Handlers EngineMessenger::*handlers, std::string channel, std::vector<uint8_t> message,
+              Reply onReply);
 
     Handlers m_programHandlers;
     Handlers m_moduleHandlers;

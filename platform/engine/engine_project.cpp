@@ -15,8 +15,9 @@ std::string resolveProjectPath(const std::wstring& path) {
     QString text = QString::fromStdU16String(units);
     text.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QFileInfo(text).isRelative()) {
-        const QString programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                                   : QFileInfo("/proc/self/exe").canonicalPath();
+        const QString programFolder = QCoreApplication::instance()
+                                          ? QCoreApplication::applicationDirPath()
+                                          : QFileInfo("/proc/self/exe").canonicalPath();
         text = QDir(programFolder).filePath(text);
     }
     return QDir::cleanPath(text).toStdString();

@@ -50,7 +50,8 @@ void cancelStream(EventChannel::State& state, const EncodableValue& arguments) {
 
 }  // namespace
 
-EventChannel::EventChannel(BinaryMessenger* messenger, std::string name) : m_state(std::make_shared<State>()) {
+EventChannel::EventChannel(BinaryMessenger* messenger, std::string name)
+    : m_state(std::make_shared<State>()) {
     m_state->messengerPointer = messenger;
     m_state->lifetime = messenger->lifetime();
     m_state->name = std::move(name);
@@ -67,13 +68,14 @@ void EventChannel::setStreamHandler(StreamHandler handler) {
     BinaryMessenger* messenger = m_state->messenger();
     if (!messenger) return;
     std::weak_ptr<State> weak = m_state;
-    messenger->setMessageHandler(m_state->name, [weak](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
+    messenger->setMessageHandler(m_state->name, [weak](std::vector<uint8_t> message,
+                                                       BinaryMessenger::Reply reply) {
         auto state = weak.lock();
         if (!state) return reply({});
         auto call = decodeMethodCall(message);
         if (!call) {
-            std::cerr << "channel " << state->name << ": a message that is not a method call was answered with no reply"
-                      << std::endl;
+            std::cerr << "channel " << state->name
+                      << ": a message that is not a method call was answered with no reply" << std::endl;
             return reply({});
         }
         if (call->method == "listen") {
@@ -91,7 +93,8 @@ void EventChannel::setStreamHandler(StreamHandler handler) {
         } else if (call->method == "cancel") {
             const bool wasActive = state->active;
             cancelStream(*state, call->arguments);
-            reply(wasActive ? encodeSuccessEnvelope({}) : encodeErrorEnvelope("no-stream", "no active stream"));
+            reply(wasActive ? encodeSuccessEnvelope({})
+                            : encodeErrorEnvelope("no-stream", "no active stream"));
         } else {
             reply({});
         }

@@ -25,25 +25,29 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) {
         live->setMessageHandler(m_name, {});
         return;
     }
-    live->setMessageHandler(
-        m_name, [name = m_name, handler = std::move(handler)](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
-            auto call = decodeMethodCall(message);
-            if (!call) {
-                std::cerr << "channel " << name << ": a message that is not a method call was answered with no reply"
-                          << std::endl;
-                reply({});
-                return;
-            }
-            handler(*call, std::make_unique<MethodResult>(std::move(reply)));
-        });
+    live->setMessageHandler(m_name, [name = m_name, handler = std::move(handler)](
+                                        std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
+        auto call = decodeMethodCall(message);
+        if (!call) {
+            std::cerr << "channel " << name
+                      << ": a message that is not a method call was answered with no reply" << std::endl;
+            reply({});
+            return;
+        }
+        handler(*call, std::make_unique<MethodResult>(std::move(reply)));
+    });
 }
 
-void MethodChannel::invokeMethod(const std::string& method, const EncodableValue& arguments, ReplyHandler onReply) {
+void MethodChannel::invokeMethod(const std::string& method, const EncodableValue& arguments,
+                                 ReplyHandler onReply) {
     BinaryMessenger::Reply reply;
     if (onReply) {
-        reply = [onReply = std::move(onReply)](std::vector<uint8_t> bytes) { onReply(decodeEnvelope(bytes)); };
+        reply = [onReply = std::move(onReply)](std::vector<uint8_t> bytes) {
+            onReply(decodeEnvelope(bytes));
+        };
     }
-    if (BinaryMessenger* live = messenger()) live->send(m_name, encodeMethodCall({method, arguments}), std::move(reply));
+    if (BinaryMessenger* live = messenger())
+        live->send(m_name, encodeMethodCall({method, arguments}), std::move(reply));
 }
 
 }  // namespace vellum

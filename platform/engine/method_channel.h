@@ -15,7 +15,8 @@ namespace vellum {
 // its messenger does nothing any more (calls on it are dropped).
 class MethodChannel {
 public:
-    using MethodCallHandler = std::function<void(const MethodCall& call, std::unique_ptr<MethodResult> result)>;
+    using MethodCallHandler =
+        std::function<void(const MethodCall& call, std::unique_ptr<MethodResult> result)>;
     // Called once with the decoded reply (Kind::NotImplemented for an empty one).
     using ReplyHandler = std::function<void(const MethodReply& reply)>;
 
@@ -29,7 +30,8 @@ public:
     // An empty handler removes it: calls are then answered with an empty reply.
     void setMethodCallHandler(MethodCallHandler handler);
     // Calls a method on the module side.
-    void invokeMethod(const std::string& method, const EncodableValue& arguments = {}, ReplyHandler onReply = {});
+    void invokeMethod(const std::string& method, const EncodableValue& arguments = {},
+                      ReplyHandler onReply = {});
 
 private:
     BinaryMessenger* messenger() const;

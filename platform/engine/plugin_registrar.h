@@ -24,7 +24,8 @@ public:
 class PluginRegistrar {
 public:
     // Returns the result when the delegate handled the message, nothing to let it pass on.
-    using WindowProcDelegate = std::function<std::optional<LRESULT>(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)>;
+    using WindowProcDelegate =
+        std::function<std::optional<LRESULT>(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)>;
 
     virtual ~PluginRegistrar() = default;
 

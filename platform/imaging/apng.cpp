@@ -40,7 +40,8 @@ FrameControl parseFrameControl(const png::Chunk& chunk, uint32_t canvasWidth, ui
     fc.delayNum = png::readBe16(d + 20);
     fc.delayDen = png::readBe16(d + 22);
     if (fc.width == 0 || fc.height == 0) damaged("frame without pixels");
-    if (!fits(fc.x, fc.width, canvasWidth) || !fits(fc.y, fc.height, canvasHeight)) damaged("frame outside the canvas");
+    if (!fits(fc.x, fc.width, canvasWidth) || !fits(fc.y, fc.height, canvasHeight))
+        damaged("frame outside the canvas");
     if (d[24] > 2 || d[25] > 1) damaged("unknown dispose or blend operation");
     fc.dispose = Dispose(d[24]);
     fc.blend = Blend(d[25]);
@@ -87,7 +88,8 @@ void copyFrame(Image& canvas, const Image& frame, const FrameControl& fc) {
     const size_t rowBytes = size_t(fc.width) * pixel;
     for (uint32_t row = 0; row < fc.height; ++row) {
         const uint8_t* src = frame.frames[0].data.data() + row * rowBytes;
-        std::copy(src, src + rowBytes, canvas.frames[0].data.data() + ((size_t(fc.y) + row) * canvas.width + fc.x) * pixel);
+        std::copy(src, src + rowBytes,
+                  canvas.frames[0].data.data() + ((size_t(fc.y) + row) * canvas.width + fc.x) * pixel);
     }
 }
 
@@ -167,7 +169,7 @@ Image composeAnimation(ByteView bytes, const Animation& animation) {
     const uint8_t channels = colorType == 0 || colorType == 4 ? 2 : 4;
     const uint8_t bitDepth = depth == 16 ? 16 : 8;
     const uint64_t frameCount = animation.frames.size();
-    checkBudget(animation.width, animation.height, channels, bitDepth / 8, frameCount);
+    checkBudget(animation.width, animation.height, channels, bitDepth / 8, frameCount, bytes.size());
 
     Image canvas = makeImage(animation.width, animation.height, channels, bitDepth);  // transparent black
     Image result;
@@ -181,7 +183,8 @@ Image composeAnimation(ByteView bytes, const Animation& animation) {
     for (size_t i = 0; i < animation.frames.size(); ++i) {
         const AnimationFrame& frame = animation.frames[i];
         const FrameControl& fc = frame.control;
-        Image picture = frame.isDefaultImage ? png::decodeStill(bytes) : png::decodeStill(frameStream(animation, frame));
+        Image picture =
+            frame.isDefaultImage ? png::decodeStill(bytes) : png::decodeStill(frameStream(animation, frame));
         if (picture.width != fc.width || picture.height != fc.height || picture.bitDepth != bitDepth)
             damaged("frame data does not match its fcTL");
         picture = convertChannels(picture, channels);
@@ -190,7 +193,8 @@ Image composeAnimation(ByteView bytes, const Animation& animation) {
         const Dispose dispose = i == 0 && fc.dispose == Dispose::Previous ? Dispose::Background : fc.dispose;
         if (dispose == Dispose::Previous) {
             saved.clear();
-            forRegionRows(canvas, fc, [&](uint8_t* row, size_t n, uint32_t) { saved.insert(saved.end(), row, row + n); });
+            forRegionRows(canvas, fc,
+                          [&](uint8_t* row, size_t n, uint32_t) { saved.insert(saved.end(), row, row + n); });
         }
         if (fc.blend == Blend::Source)
             copyFrame(canvas, picture, fc);

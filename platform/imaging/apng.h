@@ -22,8 +22,8 @@ struct FrameControl {
 
 struct AnimationFrame {
     FrameControl control;
-    bool isDefaultImage = false;    // its pixels are the IDAT stream
-    std::vector<ByteView> data;     // fdAT payloads without their sequence numbers
+    bool isDefaultImage = false;  // its pixels are the IDAT stream
+    std::vector<ByteView> data;   // fdAT payloads without their sequence numbers
 };
 
 struct Animation {

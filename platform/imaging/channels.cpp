@@ -32,21 +32,56 @@ void convertPixels(size_t count, Read read, Write write) {
 template <typename Write>
 void convertFrom(const Image& image, const uint8_t* src, size_t count, Write write) {
     const uint32_t bytes = image.bitDepth / 8;
-    auto at = [&](size_t i, uint32_t c) { return uint32_t(loadSample(src + (i * image.channels + c) * bytes, bytes)); };
+    auto at = [&](size_t i, uint32_t c) {
+        return uint32_t(loadSample(src + (i * image.channels + c) * bytes, bytes));
+    };
     if (image.hasPalette()) {
         const auto& palette = *image.palette;
-        convertPixels(count, [&](size_t i) {
-            const PaletteEntry& e = palette[src[i]];
-            return Rgba{e.r, e.g, e.b, e.a};
-        }, write);
+        convertPixels(
+            count,
+            [&](size_t i) {
+                const PaletteEntry& e = palette[src[i]];
+                return Rgba{e.r, e.g, e.b, e.a};
+            },
+            write);
         return;
     }
     const uint32_t max = sampleMax(image.bitDepth);
     switch (image.channels) {
-        case 1: convertPixels(count, [&](size_t i) { uint32_t v = at(i, 0); return Rgba{v, v, v, max}; }, write); break;
-        case 2: convertPixels(count, [&](size_t i) { uint32_t v = at(i, 0); return Rgba{v, v, v, at(i, 1)}; }, write); break;
-        case 3: convertPixels(count, [&](size_t i) { return Rgba{at(i, 0), at(i, 1), at(i, 2), max}; }, write); break;
-        default: convertPixels(count, [&](size_t i) { return Rgba{at(i, 0), at(i, 1), at(i, 2), at(i, 3)}; }, write); break;
+        case 1:
+            convertPixels(
+                count,
+                [&](size_t i) {
+                    uint32_t v = at(i, 0);
+                    return Rgba{v, v, v, max};
+                },
+                write);
+            break;
+        case 2:
+            convertPixels(
+                count,
+                [&](size_t i) {
+                    uint32_t v = at(i, 0);
+                    return Rgba{v, v, v, at(i, 1)};
+                },
+                write);
+            break;
+        case 3:
+            convertPixels(
+                count,
+                [&](size_t i) {
+                    return Rgba{at(i, 0), at(i, 1), at(i, 2), max};
+                },
+                write);
+            break;
+        default:
+            convertPixels(
+                count,
+                [&](size_t i) {
+                    return Rgba{at(i, 0), at(i, 1), at(i, 2), at(i, 3)};
+                },
+                write);
+            break;
     }
 }
 
@@ -56,10 +91,13 @@ void convertFrame(const Image& from, const uint8_t* src, const Image& to, uint8_
     const uint32_t toDepth = to.bitDepth;
     const uint32_t bytes = toDepth / 8;
     auto put = [&](size_t i, uint32_t c, uint32_t v) {
-        storeSample(dst + (i * to.channels + c) * bytes, bytes, rescaleSample(uint16_t(v), fromDepth, toDepth));
+        storeSample(dst + (i * to.channels + c) * bytes, bytes,
+                    rescaleSample(uint16_t(v), fromDepth, toDepth));
     };
     switch (to.channels) {
-        case 1: convertFrom(from, src, count, [&](size_t i, Rgba p) { put(i, 0, luminance(p.r, p.g, p.b)); }); break;
+        case 1:
+            convertFrom(from, src, count, [&](size_t i, Rgba p) { put(i, 0, luminance(p.r, p.g, p.b)); });
+            break;
         case 2:
             convertFrom(from, src, count, [&](size_t i, Rgba p) {
                 put(i, 0, luminance(p.r, p.g, p.b));
@@ -67,9 +105,8 @@ void convertFrame(const Image& from, const uint8_t* src, const Image& to, uint8_
             });
             break;
         case 3:
-            convertFrom(from, src, count, [&](size_t i, Rgba p) {
-                put(i, 0, p.r), put(i, 1, p.g), put(i, 2, p.b);
-            });
+            convertFrom(from, src, count,
+                        [&](size_t i, Rgba p) { put(i, 0, p.r), put(i, 1, p.g), put(i, 2, p.b); });
             break;
         default:
             convertFrom(from, src, count, [&](size_t i, Rgba p) {
@@ -95,7 +132,8 @@ void validatePicture(const Image& image) {
         const size_t entries = image.palette->size();
         if (entries == 0 || entries > 256) invalid("palette size out of range");
         for (const Frame& frame : image.frames)
-            if (*std::max_element(frame.data.begin(), frame.data.end()) >= entries) invalid("palette index out of range");
+            if (*std::max_element(frame.data.begin(), frame.data.end()) >= entries)
+                invalid("palette index out of range");
     }
 }
 

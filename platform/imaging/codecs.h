@@ -30,14 +30,14 @@ std::optional<Format> detectFormat(ByteView bytes);
 // Decode by content: detectFormat, then that format's decoder.
 std::optional<Image> decodeImage(ByteView bytes);
 
-std::optional<Image> decodePng(ByteView bytes);   // every frame of an animated PNG, composited
-Image decodeJpeg(ByteView bytes);                 // never nothing: a non-JPEG raises ImageError
-std::optional<Image> decodeGif(ByteView bytes);   // every frame, composited; a palette picture
+std::optional<Image> decodePng(ByteView bytes);  // every frame of an animated PNG, composited
+Image decodeJpeg(ByteView bytes);                // never nothing: a non-JPEG raises ImageError
+std::optional<Image> decodeGif(ByteView bytes);  // every frame, composited; a palette picture
 std::optional<Image> decodeBmp(ByteView bytes);
-std::optional<Image> decodeIco(ByteView bytes);   // one frame per icon image, largest canvas
+std::optional<Image> decodeIco(ByteView bytes);            // one frame per icon image, largest canvas
 std::optional<Image> decodeIcoFirstImage(ByteView bytes);  // the directory's first image at its own size
-std::optional<Image> decodeTiff(ByteView bytes);  // first directory
-std::optional<Image> decodeWebP(ByteView bytes);  // still or animated
+std::optional<Image> decodeTiff(ByteView bytes);           // first directory
+std::optional<Image> decodeWebP(ByteView bytes);           // still or animated
 
 enum class ChromaSubsampling { Yuv444, Yuv420 };
 
@@ -64,8 +64,9 @@ Bytes encodePng(const Image& image, const PngOptions& options);
 Bytes encodeJpeg(const Image& image, const JpegOptions& options = {});  // baseline, three components
 Bytes encodeGif(const Image& image);  // NeuQuant palette (sampling factor 10), Floyd-Steinberg
 Bytes encodeBmp(const Image& image);
-Bytes encodeTiff(const Image& image);  // uncompressed, contiguous, one strip, the picture's channels and depth
-Bytes encodeIco(const Image& image);   // one PNG-coded icon image per frame
+Bytes encodeTiff(
+    const Image& image);              // uncompressed, contiguous, one strip, the picture's channels and depth
+Bytes encodeIco(const Image& image);  // one PNG-coded icon image per frame
 // Lossless (VP8L), with alpha when the picture has any; every colour kept exactly, also under full
 // transparency; grey widened to RGB, 16-bit samples rounded to 8 bits; at most 16383 pixels a side.
 Bytes encodeWebP(const Image& image, const WebPOptions& options = {});

@@ -20,7 +20,14 @@ uint32_t readLe32(const uint8_t* p) {
 bool looksLikeBmp(ByteView bytes) {
     if (!startsWith(bytes, "BM", 2) || bytes.size() < 18) return false;
     switch (readLe32(bytes.data() + 14)) {
-        case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: return true;
+        case 12:
+        case 16:
+        case 40:
+        case 52:
+        case 56:
+        case 64:
+        case 108:
+        case 124: return true;
         default: return false;
     }
 }

@@ -14,8 +14,12 @@ namespace imaging::dib {
 
 namespace {
 
-[[noreturn]] void damaged(const std::string& what) { throw ImageError(ErrorCode::Damaged, "BMP: " + what); }
-[[noreturn]] void unsupported(const std::string& what) { throw ImageError(ErrorCode::Unsupported, "BMP: " + what); }
+[[noreturn]] void damaged(const std::string& what) {
+    throw ImageError(ErrorCode::Damaged, "BMP: " + what);
+}
+[[noreturn]] void unsupported(const std::string& what) {
+    throw ImageError(ErrorCode::Unsupported, "BMP: " + what);
+}
 
 enum class Compression { Rgb, Rle8, Rle4, Bitfields };
 
@@ -51,7 +55,9 @@ struct Header {
     uint64_t pixelOffset = 0;
 };
 
-bool isOs2V2(uint32_t size) { return size >= 16 && size <= 64 && size != 40 && size != 52 && size != 56; }
+bool isOs2V2(uint32_t size) {
+    return size >= 16 && size <= 64 && size != 40 && size != 52 && size != 56;
+}
 
 Header readHeader(ByteView data, uint64_t at, std::optional<uint64_t> pixelOffset, Container container) {
     const uint64_t n = data.size();
@@ -93,29 +99,36 @@ Header readHeader(ByteView data, uint64_t at, std::optional<uint64_t> pixelOffse
 
     bool alphaBitfields = false;
     switch (compression) {
-    case 0: header.compression = Compression::Rgb; break;
-    case 1: header.compression = Compression::Rle8; break;
-    case 2: header.compression = Compression::Rle4; break;
-    case 3:
-        if (os2) unsupported("OS/2 Huffman compression");
-        header.compression = Compression::Bitfields;
-        break;
-    case 4:
-        if (os2) unsupported("OS/2 RLE24 compression");
-        unsupported("embedded JPEG data");
-    case 5: unsupported("embedded PNG data");
-    case 6:
-        header.compression = Compression::Bitfields;
-        alphaBitfields = true;
-        break;
-    default: damaged("unknown compression " + std::to_string(compression));
+        case 0: header.compression = Compression::Rgb; break;
+        case 1: header.compression = Compression::Rle8; break;
+        case 2: header.compression = Compression::Rle4; break;
+        case 3:
+            if (os2) unsupported("OS/2 Huffman compression");
+            header.compression = Compression::Bitfields;
+            break;
+        case 4:
+            if (os2) unsupported("OS/2 RLE24 compression");
+            unsupported("embedded JPEG data");
+        case 5: unsupported("embedded PNG data");
+        case 6:
+            header.compression = Compression::Bitfields;
+            alphaBitfields = true;
+            break;
+        default: damaged("unknown compression " + std::to_string(compression));
     }
     switch (header.bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: damaged("unsupported bit count " + std::to_string(header.bitCount));
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32: break;
+        default: damaged("unsupported bit count " + std::to_string(header.bitCount));
     }
     const Compression c = header.compression;
-    if ((c == Compression::Rle8 && header.bitCount != 8) || (c == Compression::Rle4 && header.bitCount != 4) ||
+    if ((c == Compression::Rle8 && header.bitCount != 8) ||
+        (c == Compression::Rle4 && header.bitCount != 4) ||
         (c == Compression::Bitfields && header.bitCount != 16 && header.bitCount != 32))
         damaged("compression does not match the bit count");
     const bool rle = c == Compression::Rle8 || c == Compression::Rle4;
@@ -179,7 +192,8 @@ std::vector<PaletteEntry> readPalette(ByteView data, const Header& header) {
 
 uint64_t rowStride(uint64_t width, uint64_t bits) {
     uint64_t rowBits = 0, padded = 0;
-    if (!checkedMul(width, bits, rowBits) || !checkedAdd(rowBits, 31, padded)) damaged("row size out of range");
+    if (!checkedMul(width, bits, rowBits) || !checkedAdd(rowBits, 31, padded))
+        damaged("row size out of range");
     return padded / 32 * 4;
 }
 
@@ -225,7 +239,8 @@ void decodeRle(ByteView data, const Header& header, uint8_t* out) {
     uint64_t p = header.pixelOffset;
     uint64_t x = 0, row = 0;  // row counts from the bottom of the picture
     auto put = [&](uint8_t index) {
-        if (x < header.width && row < header.height) out[(header.height - 1 - row) * header.width + x] = index;
+        if (x < header.width && row < header.height)
+            out[(header.height - 1 - row) * header.width + x] = index;
         ++x;
     };
     while (row < header.height) {
@@ -289,7 +304,8 @@ void applyAndMask(ByteView data, const Header& header, uint8_t* rgba) {
     const uint64_t colorStride = rowStride(header.width, header.bitCount);
     const uint64_t maskStride = rowStride(header.width, 1);
     uint64_t colorBytes = 0, maskOffset = 0;
-    if (!checkedMul(colorStride, header.height, colorBytes) || !checkedAdd(header.pixelOffset, colorBytes, maskOffset))
+    if (!checkedMul(colorStride, header.height, colorBytes) ||
+        !checkedAdd(header.pixelOffset, colorBytes, maskOffset))
         damaged("mask offset out of range");
     Header mask = header;
     mask.bitCount = 1;
@@ -297,8 +313,7 @@ void applyAndMask(ByteView data, const Header& header, uint8_t* rgba) {
     for (uint32_t y = 0; y < header.height; ++y) {
         const uint8_t* row = fileRow(data, header, maskOffset, maskStride, y);
         uint8_t* o = rgba + uint64_t(y) * header.width * 4;
-        for (uint32_t x = 0; x < header.width; ++x)
-            o[4 * x + 3] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+        for (uint32_t x = 0; x < header.width; ++x) o[4 * x + 3] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
     }
 }
 
@@ -314,11 +329,12 @@ Image decode(ByteView data, uint64_t headerOffset, std::optional<uint64_t> pixel
     const bool indexed = header.bitCount <= 8;
     const bool icon = container == Container::IconEntry;
     const uint8_t channels = icon || header.masks[3] != 0 ? 4 : 3;
-    checkBudget(header.width, header.height, indexed && !icon ? 1 : channels, 1);
+    checkBudget(header.width, header.height, indexed && !icon ? 1 : channels, 1, 1, data.size());
     // Uncompressed rows must all be there. Checked before anything picture-sized is allocated, so that
     // a few bytes cannot claim hundreds of megabytes.
     if (header.compression == Compression::Rgb || header.compression == Compression::Bitfields)
-        checkRows(data, header, header.pixelOffset, rowStride(header.width, header.bitCount), header.bitCount);
+        checkRows(data, header, header.pixelOffset, rowStride(header.width, header.bitCount),
+                  header.bitCount);
 
     if (indexed && !icon) {
         Image image;

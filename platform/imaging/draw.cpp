@@ -26,7 +26,8 @@ void fill(Image& image, Color color) {
     } else {
         const uint32_t bytes = image.bitDepth / 8;
         const uint16_t grey = detail::luminance(color.r, color.g, color.b);
-        const uint16_t samples[4][4] = {{grey}, {grey, color.a}, {color.r, color.g, color.b}, {color.r, color.g, color.b, color.a}};
+        const uint16_t samples[4][4] = {
+            {grey}, {grey, color.a}, {color.r, color.g, color.b}, {color.r, color.g, color.b, color.a}};
         pixel.resize(size_t(image.channels) * bytes);
         for (uint32_t c = 0; c < image.channels; ++c)
             detail::storeSample(pixel.data() + c * bytes, bytes, samples[image.channels - 1][c]);
@@ -80,7 +81,8 @@ void compositeOver(Image& dst, const Image& src, int32_t x, int32_t y) {
                     const uint64_t v = (sc * sa * max + dc * da * (max - sa) + outAlpha / 2) / outAlpha;
                     detail::storeSample(d + c * bytes, bytes, uint16_t(v));
                 }
-                if (dstAlpha) detail::storeSample(d + colours * bytes, bytes, uint16_t((outAlpha + max / 2) / max));
+                if (dstAlpha)
+                    detail::storeSample(d + colours * bytes, bytes, uint16_t((outAlpha + max / 2) / max));
             }
         }
 }

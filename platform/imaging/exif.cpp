@@ -29,8 +29,10 @@ struct TiffReader {
 uint16_t exifOrientation(ByteView tiff) {
     if (tiff.size() < 8) return 1;
     TiffReader reader{tiff};
-    if (tiff[0] == 'M' && tiff[1] == 'M') reader.bigEndian = true;
-    else if (tiff[0] != 'I' || tiff[1] != 'I') return 1;
+    if (tiff[0] == 'M' && tiff[1] == 'M')
+        reader.bigEndian = true;
+    else if (tiff[0] != 'I' || tiff[1] != 'I')
+        return 1;
     if (reader.u16(2) != 42) return 1;
 
     const uint64_t ifd = reader.u32(4);
@@ -52,8 +54,8 @@ uint16_t exifOrientation(ByteView tiff) {
 Bytes exifApp1Payload(uint16_t orientation) {
     // "Exif\0\0", then II*\0 with IFD0 at offset 8: one entry, no next IFD.
     Bytes out = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
-    const uint8_t entry[] = {0x12, 0x01, typeShort, 0, 1, 0, 0, 0,
-                             uint8_t(orientation & 0xff), uint8_t(orientation >> 8), 0, 0};
+    const uint8_t entry[] = {
+        0x12, 0x01, typeShort, 0, 1, 0, 0, 0, uint8_t(orientation & 0xff), uint8_t(orientation >> 8), 0, 0};
     out.insert(out.end(), std::begin(entry), std::end(entry));
     out.insert(out.end(), {0, 0, 0, 0});
     return out;

@@ -17,7 +17,9 @@ namespace imaging {
 
 namespace {
 
-[[noreturn]] void damaged(const std::string& what) { throw ImageError(ErrorCode::Damaged, "GIF: " + what); }
+[[noreturn]] void damaged(const std::string& what) {
+    throw ImageError(ErrorCode::Damaged, "GIF: " + what);
+}
 
 struct Reader {
     ByteView data;
@@ -165,7 +167,8 @@ private:
 
     bool clearUsed() const {
         for (const Frame& frame : m_frames)
-            if (std::find(frame.data.begin(), frame.data.end(), uint8_t(m_clear)) != frame.data.end()) return true;
+            if (std::find(frame.data.begin(), frame.data.end(), uint8_t(m_clear)) != frame.data.end())
+                return true;
         return false;
     }
 
@@ -248,7 +251,8 @@ struct Control {
 }  // namespace
 
 std::optional<Image> decodeGif(ByteView bytes) {
-    if (bytes.size() < 6 || (std::memcmp(bytes.data(), "GIF87a", 6) != 0 && std::memcmp(bytes.data(), "GIF89a", 6) != 0))
+    if (bytes.size() < 6 ||
+        (std::memcmp(bytes.data(), "GIF87a", 6) != 0 && std::memcmp(bytes.data(), "GIF89a", 6) != 0))
         return std::nullopt;
     Reader reader{bytes, 0};
     int error = 0;
@@ -256,13 +260,14 @@ std::optional<Image> decodeGif(ByteView bytes) {
     if (!gif) damaged(gifError(error));
 
     uint32_t width = uint32_t(gif->SWidth), height = uint32_t(gif->SHeight);
-    if (width > 0 && height > 0) checkBudget(width, height, 4, 1);
+    if (width > 0 && height > 0) checkBudget(width, height, 4, 1, 1, bytes.size());
     std::vector<PaletteEntry> global = toPalette(gif->SColorMap);
     if (global.empty()) global = greyRamp();
 
     std::unique_ptr<Compositor> compositor;
     Control control;
-    uint32_t loopCount = 1;  // kept as the NETSCAPE2.0 extension gives it; without one the animation plays once
+    uint32_t loopCount =
+        1;  // kept as the NETSCAPE2.0 extension gives it; without one the animation plays once
     uint64_t decodedPixels = 0;
     std::vector<GifPixelType> line;
 
@@ -305,7 +310,8 @@ std::optional<Image> decodeGif(ByteView bytes) {
                     done = true;
                     break;
                 }
-                if (netscape && block && block[0] >= 3 && block[1] == 1) loopCount = uint32_t(block[2] | (block[3] << 8));
+                if (netscape && block && block[0] >= 3 && block[1] == 1)
+                    loopCount = uint32_t(block[2] | (block[3] << 8));
             }
             continue;
         }
@@ -324,7 +330,7 @@ std::optional<Image> decodeGif(ByteView bytes) {
             width = left + fw;
             height = top + fh;
         }
-        checkBudget(width, height, 4, 1, (first ? 0 : compositor->frameCount()) + 1);
+        checkBudget(width, height, 4, 1, (first ? 0 : compositor->frameCount()) + 1, bytes.size());
         // The frame's own pixels are decoded even where they fall off the screen, so they count too.
         uint64_t framePixels = 0;
         if (fw > maxDimension || fh > maxDimension || !checkedMul(fw, fh, framePixels) ||
@@ -333,7 +339,8 @@ std::optional<Image> decodeGif(ByteView bytes) {
 
         // Frames are clipped to the screen.
         const Rect clip{std::min(left, width), std::min(top, height),
-                        left < width ? std::min(fw, width - left) : 0, top < height ? std::min(fh, height - top) : 0};
+                        left < width ? std::min(fw, width - left) : 0,
+                        top < height ? std::min(fh, height - top) : 0};
         const std::vector<PaletteEntry> local = toPalette(desc.ColorMap);
         if (first) {
             compositor = std::make_unique<Compositor>(width, height, global);

@@ -12,6 +12,7 @@
 #include "imaging/pixel_rows.h"
 #include "imaging/png_chunks.h"
 #include "imaging/png_decoder.h"
+#include "workers/pool.h"
 
 // Icon and cursor files: a directory of entries, each a PNG stream or a headerless DIB with an AND mask.
 namespace imaging {
@@ -21,7 +22,9 @@ namespace {
 constexpr uint32_t directoryHeader = 6;
 constexpr uint32_t directoryEntry = 16;
 
-[[noreturn]] void damaged(const std::string& what) { throw ImageError(ErrorCode::Damaged, "ICO: " + what); }
+[[noreturn]] void damaged(const std::string& what) {
+    throw ImageError(ErrorCode::Damaged, "ICO: " + what);
+}
 
 struct Entry {
     ByteView data;
@@ -29,7 +32,9 @@ struct Entry {
     uint32_t width = 0, height = 0;
 };
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // The entry's own header tells its size; the directory's width and height bytes are not trusted.
 void readEntrySize(Entry& entry) {
@@ -38,7 +43,8 @@ void readEntrySize(Entry& entry) {
         entry.width = size.width, entry.height = size.height;
         return;
     }
-    if (entry.data.size() < 24 || std::memcmp(entry.data.data() + 12, "IHDR", 4) != 0) damaged("PNG entry without a header");
+    if (entry.data.size() < 24 || std::memcmp(entry.data.data() + 12, "IHDR", 4) != 0)
+        damaged("PNG entry without a header");
     entry.width = be32(entry.data.data() + 16);
     entry.height = be32(entry.data.data() + 20);
 }
@@ -62,7 +68,8 @@ std::optional<std::vector<Entry>> readDirectory(ByteView bytes) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* d = bytes.data() + directoryHeader + uint64_t(directoryEntry) * i;
         const uint64_t offset = le::u32(d + 12);
-        if (offset < directoryEnd || offset >= bytes.size()) damaged("image " + std::to_string(i) + " outside the file");
+        if (offset < directoryEnd || offset >= bytes.size())
+            damaged("image " + std::to_string(i) + " outside the file");
         // Writers get the directory's byte count wrong both ways, so it is not used: an entry's own
         // headers say how much it holds, and every read is bounded by the end of the file.
         Entry& entry = entries[i];
@@ -101,7 +108,7 @@ std::optional<Image> decodeIco(ByteView bytes) {
         height = std::max(height, entry.height);
     }
     const uint32_t count = uint32_t(entries->size());
-    checkBudget(width, height, 4, 1, count);
+    checkBudget(width, height, 4, 1, count, bytes.size());
     Image image;
     image.width = width;
     image.height = height;
@@ -114,7 +121,7 @@ std::optional<Image> decodeIcoFirstImage(ByteView bytes) {
     const std::optional<std::vector<Entry>> entries = readDirectory(bytes);
     if (!entries) return std::nullopt;
     const Entry& first = entries->front();
-    checkBudget(first.width, first.height, 4, 1, 1);
+    checkBudget(first.width, first.height, 4, 1, 1, bytes.size());
     Image image;
     image.width = first.width;
     image.height = first.height;
@@ -125,19 +132,21 @@ std::optional<Image> decodeIcoFirstImage(ByteView bytes) {
 // One PNG-coded image per frame, directory first. Width and height bytes hold 0 for 256 and more.
 Bytes encodeIco(const Image& image) {
     detail::validatePicture(image);
-    if (image.frames.size() > 0xFFFF) throw ImageError(ErrorCode::Invalid, "ICO: too many frames for the format");
+    if (image.frames.size() > 0xFFFF)
+        throw ImageError(ErrorCode::Invalid, "ICO: too many frames for the format");
     const uint32_t count = uint32_t(image.frames.size());
-    std::vector<Bytes> pngs;
-    Image single;  // the picture's layout with one frame at a time
-    single.width = image.width;
-    single.height = image.height;
-    single.channels = image.channels;
-    single.bitDepth = image.bitDepth;
-    single.palette = image.palette;
-    for (const Frame& frame : image.frames) {
-        single.frames.assign(1, frame);
-        pngs.push_back(encodePng(single));
-    }
+    // Each icon image on its own, so several at once over the pool.
+    std::vector<Bytes> pngs(count);
+    workers::parallelFor(count, [&](size_t i) {
+        Image single;  // the picture's layout with this one frame
+        single.width = image.width;
+        single.height = image.height;
+        single.channels = image.channels;
+        single.bitDepth = image.bitDepth;
+        single.palette = image.palette;
+        single.frames.assign(1, image.frames[i]);
+        pngs[i] = encodePng(single);
+    });
 
     uint64_t total = directoryHeader + uint64_t(directoryEntry) * count;
     for (const Bytes& png : pngs) total += png.size();

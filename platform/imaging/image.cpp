@@ -12,7 +12,8 @@ uint64_t Image::frameBytes() const {
 
 namespace {
 
-Image reserveFrames(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth, uint32_t frameCount) {
+Image reserveFrames(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth,
+                    uint32_t frameCount) {
     checkBudget(width, height, channels, bitDepth / 8, frameCount);
     Image image;
     image.width = width;

@@ -14,7 +14,7 @@
 struct jvirt_barray_control {
     JBLOCKARRAY rows;
     JDIMENSION blocksPerRow;
-    JDIMENSION rowsPerChunk;   // rows of one allocation from libjpeg's pool
+    JDIMENSION rowsPerChunk;  // rows of one allocation from libjpeg's pool
     JDIMENSION rowCount;
     JDIMENSION maxAccess;      // most rows one access may ask for
     JDIMENSION firstUndefRow;  // rows from here on have never been written
@@ -42,8 +42,10 @@ jvirt_barray_ptr requestArray(j_common_ptr cinfo, int pool, boolean preZero, JDI
     const long limit = cinfo->mem->max_memory_to_use;
     if (limit > 0 && uint64_t(rowBytes) * rowCount > uint64_t(limit)) fail(cinfo, JERR_OUT_OF_MEMORY);
 
-    auto* array = static_cast<jvirt_barray_ptr>((*cinfo->mem->alloc_small)(cinfo, pool, sizeof(jvirt_barray_control)));
-    array->rows = static_cast<JBLOCKARRAY>((*cinfo->mem->alloc_small)(cinfo, pool, sizeof(JBLOCKROW) * std::max(rowCount, 1u)));
+    auto* array =
+        static_cast<jvirt_barray_ptr>((*cinfo->mem->alloc_small)(cinfo, pool, sizeof(jvirt_barray_control)));
+    array->rows = static_cast<JBLOCKARRAY>(
+        (*cinfo->mem->alloc_small)(cinfo, pool, sizeof(JBLOCKROW) * std::max(rowCount, 1u)));
     array->blocksPerRow = blocksPerRow;
     array->rowsPerChunk = JDIMENSION(chunkBytes / rowBytes);
     array->rowCount = rowCount;
@@ -81,7 +83,8 @@ void giveBack(jvirt_barray_ptr array, JDIMENSION from, JDIMENSION to) {
 JBLOCKARRAY accessArray(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION startRow, JDIMENSION rowCount,
                         boolean writable) {
     const JDIMENSION endRow = startRow + rowCount;
-    if (endRow < startRow || endRow > array->rowCount || rowCount > array->maxAccess || startRow < array->deadRows)
+    if (endRow < startRow || endRow > array->rowCount || rowCount > array->maxAccess ||
+        startRow < array->deadRows)
         fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
     if (!writable && startRow > array->deadRows + array->maxAccess) {
         const JDIMENSION dead = startRow - array->maxAccess;

@@ -94,7 +94,7 @@ bool decode(Decoder* d, ByteView bytes) {
         cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     }
     // Refused here, before libjpeg allocates anything picture-sized.
-    checkBudget(cinfo->image_width, cinfo->image_height, channels, 1);
+    checkBudget(cinfo->image_width, cinfo->image_height, channels, 1, 1, bytes.size());
     if (!longEnoughFor(cinfo, bytes.size())) failJpeg(d->errors, ErrorCode::Damaged, "JPEG data ends early");
 
     // This checks the tables (and reads every scan of a progressive stream) before the picture is
@@ -108,8 +108,8 @@ bool decode(Decoder* d, ByteView bytes) {
     // the picture's memory is touched only as rows arrive, while the coefficients are given back.
     Bytes& pixels = d->image.frames[0].data;
     if (cmyk) {
-        JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                      width * 4, 1);
+        JSAMPARRAY row =
+            (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, width * 4, 1);
         const bool inverted = cinfo->saw_Adobe_marker;
         while (cinfo->output_scanline < cinfo->output_height) {
             const JDIMENSION y = cinfo->output_scanline;

@@ -18,13 +18,11 @@ JpegErrorManager& managerOf(j_common_ptr common) {
 
 ErrorCode classify(int msgCode) {
     switch (msgCode) {
-    case JERR_BAD_PRECISION:
-    case JERR_NOT_COMPILED:
-    case JERR_ARITH_NOTIMPL:
-    case JERR_CONVERSION_NOTIMPL:
-        return ErrorCode::Unsupported;
-    default:
-        return ErrorCode::Damaged;
+        case JERR_BAD_PRECISION:
+        case JERR_NOT_COMPILED:
+        case JERR_ARITH_NOTIMPL:
+        case JERR_CONVERSION_NOTIMPL: return ErrorCode::Unsupported;
+        default: return ErrorCode::Damaged;
     }
 }
 
@@ -41,7 +39,8 @@ void emitMessage(j_common_ptr common, int level) {
     // data, and it would let a few hundred bytes claim a whole picture's worth of decoding.
     if (common->err->msg_code == JWRN_JPEG_EOF || common->err->msg_code == JWRN_HIT_MARKER)
         failJpeg(errors, ErrorCode::Damaged, "JPEG data ends early");
-    if (++errors.warnings > maxWarnings) failJpeg(errors, ErrorCode::Damaged, "JPEG data is corrupt throughout");
+    if (++errors.warnings > maxWarnings)
+        failJpeg(errors, ErrorCode::Damaged, "JPEG data is corrupt throughout");
 }
 
 void outputMessage(j_common_ptr) {}

@@ -18,7 +18,7 @@ constexpr size_t primes[4] = {499, 491, 487, 503};
 
 constexpr int cycles = 100;  // learning cycles: alpha and the radius shrink once per cycle
 
-constexpr int netBiasShift = 4;  // neuron colours are kept with 4 extra bits of precision
+constexpr int netBiasShift = 4;   // neuron colours are kept with 4 extra bits of precision
 constexpr int intBiasShift = 16;  // frequency and bias precision
 constexpr int intBias = 1 << intBiasShift;
 constexpr int gammaShift = 10;
@@ -79,15 +79,16 @@ __attribute__((target("avx2"))) Winners contestAvx2(const Neurons& n, int r, int
         const __m256i nr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.r + i));
         const __m256i ng = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.g + i));
         const __m256i nb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.b + i));
-        const __m256i d = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(nr, vr)), _mm256_abs_epi32(_mm256_sub_epi32(ng, vg))),
-            _mm256_abs_epi32(_mm256_sub_epi32(nb, vb)));
+        const __m256i d = _mm256_add_epi32(_mm256_add_epi32(_mm256_abs_epi32(_mm256_sub_epi32(nr, vr)),
+                                                            _mm256_abs_epi32(_mm256_sub_epi32(ng, vg))),
+                                           _mm256_abs_epi32(_mm256_sub_epi32(nb, vb)));
         const __m256i bias = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.bias + i));
         const __m256i freq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.freq + i));
         const __m256i biasDist = _mm256_sub_epi32(d, _mm256_srai_epi32(bias, intBiasShift - netBiasShift));
         const __m256i betaFreq = _mm256_srai_epi32(freq, betaShift);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(n.freq + i), _mm256_sub_epi32(freq, betaFreq));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(n.bias + i), _mm256_add_epi32(bias, _mm256_slli_epi32(betaFreq, gammaShift)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(n.bias + i),
+                            _mm256_add_epi32(bias, _mm256_slli_epi32(betaFreq, gammaShift)));
         const __m256i closer = _mm256_cmpgt_epi32(minDist, d);
         minDist = _mm256_blendv_epi8(minDist, d, closer);
         atDist = _mm256_blendv_epi8(atDist, index, closer);
@@ -104,8 +105,10 @@ __attribute__((target("avx2"))) Winners contestAvx2(const Neurons& n, int r, int
     Winners w{distAt[0], biasAt[0]};
     int bestDist = dist[0], bestBias = bias[0];
     for (int lane = 1; lane < 8; ++lane) {
-        if (dist[lane] < bestDist || (dist[lane] == bestDist && distAt[lane] < w.best)) bestDist = dist[lane], w.best = distAt[lane];
-        if (bias[lane] < bestBias || (bias[lane] == bestBias && biasAt[lane] < w.biased)) bestBias = bias[lane], w.biased = biasAt[lane];
+        if (dist[lane] < bestDist || (dist[lane] == bestDist && distAt[lane] < w.best))
+            bestDist = dist[lane], w.best = distAt[lane];
+        if (bias[lane] < bestBias || (bias[lane] == bestBias && biasAt[lane] < w.biased))
+            bestBias = bias[lane], w.biased = biasAt[lane];
     }
     return w;
 }
@@ -124,8 +127,14 @@ ContestFunction pickContest() {
 class Network {
 public:
     explicit Network(int size)
-        : m_size(size), m_padded((size + 7) / 8 * 8), m_r(m_padded, padColour), m_g(m_padded, padColour),
-          m_b(m_padded, padColour), m_freq(m_padded, 0), m_bias(m_padded, 0), m_contest(pickContest()) {
+        : m_size(size),
+          m_padded((size + 7) / 8 * 8),
+          m_r(m_padded, padColour),
+          m_g(m_padded, padColour),
+          m_b(m_padded, padColour),
+          m_freq(m_padded, 0),
+          m_bias(m_padded, 0),
+          m_contest(pickContest()) {
         // Neurons start on the grey diagonal with equal frequencies.
         for (int i = 0; i < size; ++i) {
             const int v = (i << (netBiasShift + 8)) / size;
@@ -180,7 +189,9 @@ public:
 
     // The colours with the extra precision removed, rounded.
     std::vector<Rgb> palette() const {
-        auto unbias = [](int v) { return uint8_t(std::clamp((v + (1 << (netBiasShift - 1))) >> netBiasShift, 0, 255)); };
+        auto unbias = [](int v) {
+            return uint8_t(std::clamp((v + (1 << (netBiasShift - 1))) >> netBiasShift, 0, 255));
+        };
         std::vector<Rgb> out(static_cast<size_t>(m_size));
         for (int i = 0; i < m_size; ++i) out[i] = Rgb{unbias(m_r[i]), unbias(m_g[i]), unbias(m_b[i])};
         return out;
@@ -192,7 +203,8 @@ private:
     }
 
     int contest(int r, int g, int b) {
-        const Winners w = m_contest(Neurons{m_padded, m_r.data(), m_g.data(), m_b.data(), m_freq.data(), m_bias.data()}, r, g, b);
+        const Winners w = m_contest(
+            Neurons{m_padded, m_r.data(), m_g.data(), m_b.data(), m_freq.data(), m_bias.data()}, r, g, b);
         m_freq[w.best] += beta;
         m_bias[w.best] -= betaGamma;
         return w.biased;
@@ -233,8 +245,8 @@ private:
 
 }  // namespace
 
-std::vector<Rgb> learnPalette(const uint8_t* pixels, size_t pixelCount, size_t stride, int alphaOffset, int colors,
-                              int samplingFactor) {
+std::vector<Rgb> learnPalette(const uint8_t* pixels, size_t pixelCount, size_t stride, int alphaOffset,
+                              int colors, int samplingFactor) {
     colors = std::clamp(colors, 2, 256);
     Network network(colors);
     if (pixelCount > 0) network.learn(pixels, pixelCount, stride, alphaOffset, std::max(samplingFactor, 1));
@@ -244,7 +256,8 @@ std::vector<Rgb> learnPalette(const uint8_t* pixels, size_t pixelCount, size_t s
 ColorIndex::ColorIndex(const std::vector<Rgb>& palette) {
     for (size_t i = 0; i < palette.size(); ++i)
         m_entries.push_back(Entry{palette[i].g, palette[i].r, palette[i].b, int(i)});
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.g < b.g; });
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.g < b.g; });
     // m_start[g]: the middle of the run of entries with this green, or the first entry above it.
     const int last = int(m_entries.size()) - 1;
     int previous = 0, runStart = 0;
@@ -299,7 +312,8 @@ uint8_t ColorIndex::nearest(int r, int g, int b) const {
     return uint8_t(best);
 }
 
-void ColorIndex::candidates(const std::array<int, 3>& lo, const std::array<int, 3>& hi, std::vector<Candidate>& out) const {
+void ColorIndex::candidates(const std::array<int, 3>& lo, const std::array<int, 3>& hi,
+                            std::vector<Candidate>& out) const {
     // Every colour in the box is at most `bound` from the entry nearest to the box's centre, so an
     // entry further than that from the whole box is never the nearest.
     const int cr = (lo[0] + hi[0]) / 2, cg = (lo[1] + hi[1]) / 2, cb = (lo[2] + hi[2]) / 2;
@@ -307,11 +321,13 @@ void ColorIndex::candidates(const std::array<int, 3>& lo, const std::array<int, 
     int bound = 0;
     for (const Entry& e : m_entries)
         if (e.index == centre) bound = std::abs(e.r - cr) + std::abs(e.g - cg) + std::abs(e.b - cb);
-    bound += std::max(cr - lo[0], hi[0] - cr) + std::max(cg - lo[1], hi[1] - cg) + std::max(cb - lo[2], hi[2] - cb);
+    bound += std::max(cr - lo[0], hi[0] - cr) + std::max(cg - lo[1], hi[1] - cg) +
+             std::max(cb - lo[2], hi[2] - cb);
     auto gap = [](int v, int l, int h) { return v < l ? l - v : v > h ? v - h : 0; };
     auto consider = [&](const Entry& e) {
         const int d = gap(e.r, lo[0], hi[0]) + gap(e.g, lo[1], hi[1]) + gap(e.b, lo[2], hi[2]);
-        if (d <= bound) out.push_back(Candidate{uint8_t(e.r), uint8_t(e.g), uint8_t(e.b), uint8_t(e.index), d});
+        if (d <= bound)
+            out.push_back(Candidate{uint8_t(e.r), uint8_t(e.g), uint8_t(e.b), uint8_t(e.index), d});
     };
     const size_t first = out.size();
     // Green-sorted: walk outwards from the centre's green until green alone is too far.

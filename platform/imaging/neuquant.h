@@ -18,8 +18,8 @@ struct Rgb {
 // `stride` bytes apart, red, green and blue in the first three bytes. With `alphaOffset` >= 0
 // the byte there is alpha, and pixels below 128 take no part. `samplingFactor` 1 looks at every
 // pixel, 10 at about one in ten; pictures smaller than the sampling primes are looked at whole.
-std::vector<Rgb> learnPalette(const uint8_t* pixels, size_t pixelCount, size_t stride, int alphaOffset, int colors,
-                              int samplingFactor);
+std::vector<Rgb> learnPalette(const uint8_t* pixels, size_t pixelCount, size_t stride, int alphaOffset,
+                              int colors, int samplingFactor);
 
 // Nearest palette entry by the sum of channel differences, searched outwards from the entries
 // whose green is closest.
@@ -35,7 +35,8 @@ public:
     };
     // Appends to `out` every entry that can be the nearest to some colour in the box [lo, hi]
     // (inclusive, per channel r, g, b), the closest to the box first.
-    void candidates(const std::array<int, 3>& lo, const std::array<int, 3>& hi, std::vector<Candidate>& out) const;
+    void candidates(const std::array<int, 3>& lo, const std::array<int, 3>& hi,
+                    std::vector<Candidate>& out) const;
 
 private:
     struct Entry {
@@ -61,7 +62,7 @@ private:
     void fill(int cell, int r, int g, int b);
 
     const ColorIndex& m_index;
-    std::vector<uint32_t> m_cells;       // per cell: first candidate << 9 | count, or 0 before it is filled
+    std::vector<uint32_t> m_cells;  // per cell: first candidate << 9 | count, or 0 before it is filled
     std::vector<ColorIndex::Candidate> m_candidates;
 };
 

@@ -6,7 +6,9 @@ namespace imaging::pixels {
 
 namespace {
 
-uint8_t to8(uint16_t v) { return uint8_t((uint32_t(v) * 255 + 32767) / 65535); }
+uint8_t to8(uint16_t v) {
+    return uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+}
 
 template <typename Sample>
 uint8_t sample8(const uint8_t* p, size_t i) {
@@ -24,26 +26,26 @@ void convertRow(const uint8_t* in, uint32_t width, uint8_t channels, uint8_t* ou
     for (uint32_t x = 0; x < width; ++x, out += 4) {
         const size_t i = size_t(x) * channels;
         switch (channels) {
-        case 1:
-            out[0] = out[1] = out[2] = sample8<Sample>(in, i);
-            out[3] = 255;
-            break;
-        case 2:
-            out[0] = out[1] = out[2] = sample8<Sample>(in, i);
-            out[3] = sample8<Sample>(in, i + 1);
-            break;
-        case 3:
-            out[0] = sample8<Sample>(in, i);
-            out[1] = sample8<Sample>(in, i + 1);
-            out[2] = sample8<Sample>(in, i + 2);
-            out[3] = 255;
-            break;
-        default:
-            out[0] = sample8<Sample>(in, i);
-            out[1] = sample8<Sample>(in, i + 1);
-            out[2] = sample8<Sample>(in, i + 2);
-            out[3] = sample8<Sample>(in, i + 3);
-            break;
+            case 1:
+                out[0] = out[1] = out[2] = sample8<Sample>(in, i);
+                out[3] = 255;
+                break;
+            case 2:
+                out[0] = out[1] = out[2] = sample8<Sample>(in, i);
+                out[3] = sample8<Sample>(in, i + 1);
+                break;
+            case 3:
+                out[0] = sample8<Sample>(in, i);
+                out[1] = sample8<Sample>(in, i + 1);
+                out[2] = sample8<Sample>(in, i + 2);
+                out[3] = 255;
+                break;
+            default:
+                out[0] = sample8<Sample>(in, i);
+                out[1] = sample8<Sample>(in, i + 1);
+                out[2] = sample8<Sample>(in, i + 2);
+                out[3] = sample8<Sample>(in, i + 3);
+                break;
         }
     }
 }

@@ -32,7 +32,8 @@ enum ColorType : uint8_t { Grey = 0, Rgb = 2, Indexed = 3, GreyAlpha = 4, Rgba =
 using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
 [[noreturn]] void fail(int rc) {
-    const ErrorCode code = rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT ? ErrorCode::TooLarge : ErrorCode::Damaged;
+    const ErrorCode code =
+        rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT ? ErrorCode::TooLarge : ErrorCode::Damaged;
     throw ImageError(code, std::string("PNG: ") + spng_strerror(rc));
 }
 
@@ -190,7 +191,8 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
 
 // Decodes the rows with libspng, for interlaced pictures and whatever the at-once path leaves to it,
 // appending each row to `out` in the frame's layout. Raises libspng's errors.
-void decodeRowsWithLibspng(spng_ctx* ctx, const RowFormat& format, uint32_t height, bool interlaced, Bytes& out) {
+void decodeRowsWithLibspng(spng_ctx* ctx, const RowFormat& format, uint32_t height, bool interlaced,
+                           Bytes& out) {
     size_t rawSize = 0;
     check(spng_decoded_image_size(ctx, SPNG_FMT_PNG, &rawSize));
     const size_t stride = rawSize / height;
@@ -225,7 +227,8 @@ void decodeRowsWithLibspng(spng_ctx* ctx, const RowFormat& format, uint32_t heig
         check(spng_decode_image(ctx, raw.data(), raw.size(), SPNG_FMT_PNG, 0));
         for (uint32_t y = 0; y < height; ++y) appendRow(raw.data() + size_t(y) * stride);
     }
-    if (out.size() != size_t(height) * frameRowBytes) throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
+    if (out.size() != size_t(height) * frameRowBytes)
+        throw ImageError(ErrorCode::Damaged, "PNG: wrong number of rows");
 
     // Reads the chunks after the image data, which also checks the last IDAT's CRC.
     check(spng_decode_chunks(ctx));
@@ -268,7 +271,8 @@ Image decodeStill(ByteView bytes) {
             if (hasTrns)
                 for (uint32_t i = 0; i < std::min<uint32_t>(trns.n_type3_entries, plte.n_entries); ++i)
                     palette[i].a = trns.type3_alpha[i];
-            const bool translucent = std::any_of(palette.begin(), palette.end(), [](auto& e) { return e.a != 255; });
+            const bool translucent =
+                std::any_of(palette.begin(), palette.end(), [](auto& e) { return e.a != 255; });
             image.channels = translucent ? 4 : 3;
             image.palette = std::move(palette);
             break;
@@ -278,7 +282,7 @@ Image decodeStill(ByteView bytes) {
     format.palette = image.hasPalette();
     format.channels = format.palette ? 1 : image.channels;
 
-    checkBudget(image.width, image.height, format.channels, image.bitDepth / 8);
+    checkBudget(image.width, image.height, format.channels, image.bitDepth / 8, 1, bytes.size());
     image.frames.resize(1);
     Bytes& out = image.frames[0].data;
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
@@ -289,7 +293,8 @@ Image decodeStill(ByteView bytes) {
         // Indices past the palette are a fault of the file; show them as opaque black rather than let
         // them reach code that looks entries up.
         const uint8_t highest = *std::max_element(out.begin(), out.end());
-        if (highest >= image.palette->size()) image.palette->resize(size_t(highest) + 1, PaletteEntry{0, 0, 0, 255});
+        if (highest >= image.palette->size())
+            image.palette->resize(size_t(highest) + 1, PaletteEntry{0, 0, 0, 255});
     }
     return image;
 }
@@ -298,7 +303,8 @@ Image decodeStill(ByteView bytes) {
 
 std::optional<Image> decodePng(ByteView bytes) {
     if (!png::hasSignature(bytes)) return std::nullopt;
-    if (std::optional<apng::Animation> animation = apng::readAnimation(bytes); animation && !animation->isStill())
+    if (std::optional<apng::Animation> animation = apng::readAnimation(bytes);
+        animation && !animation->isStill())
         return apng::composeAnimation(bytes, *animation);
     return png::decodeStill(bytes);
 }

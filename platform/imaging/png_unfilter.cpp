@@ -205,15 +205,9 @@ bool forSimdPixelSize(uint32_t bpp, Kernel&& kernel) {
 template <size_t Bpp>
 void unfilterPixels(uint8_t filter, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
     switch (filter) {
-        case FilterSub:
-            unfilterSub<Bpp>(in, out, n);
-            break;
-        case FilterAverage:
-            unfilterAverage<Bpp>(in, out, prev, n);
-            break;
-        case FilterPaeth:
-            unfilterPaeth<Bpp>(in, out, prev, n);
-            break;
+        case FilterSub: unfilterSub<Bpp>(in, out, n); break;
+        case FilterAverage: unfilterAverage<Bpp>(in, out, prev, n); break;
+        case FilterPaeth: unfilterPaeth<Bpp>(in, out, prev, n); break;
     }
 }
 

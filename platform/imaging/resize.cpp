@@ -10,6 +10,7 @@
 #include "imaging/limits.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/samples.h"
+#include "workers/pool.h"
 
 namespace imaging {
 
@@ -62,7 +63,8 @@ Image applyOrientation(const Image& image) {
                     case 7: sx = w - 1 - y, sy = h - 1 - x; break;
                     case 8: sx = w - 1 - y, sy = x; break;
                 }
-                std::memcpy(dst + (size_t(y) * out.width + x) * pixel, src + (size_t(sy) * w + sx) * pixel, pixel);
+                std::memcpy(dst + (size_t(y) * out.width + x) * pixel, src + (size_t(sy) * w + sx) * pixel,
+                            pixel);
             }
     }
     return out;
@@ -71,7 +73,8 @@ Image applyOrientation(const Image& image) {
 // Nearest neighbour by pixel centres: target t takes source floor((t + 1/2) * source / target).
 std::vector<uint32_t> nearestMap(uint32_t source, uint32_t target) {
     std::vector<uint32_t> map(target);
-    for (uint32_t t = 0; t < target; ++t) map[t] = uint32_t((2 * uint64_t(t) + 1) * source / (2 * uint64_t(target)));
+    for (uint32_t t = 0; t < target; ++t)
+        map[t] = uint32_t((2 * uint64_t(t) + 1) * source / (2 * uint64_t(target)));
     return map;
 }
 
@@ -93,8 +96,8 @@ Image resizeNearest(const Image& image, uint32_t width, uint32_t height) {
 }
 
 // Box filter weights along one axis. Target pixel t covers the source span [t * s / T, (t + 1) * s / T);
-// in units of 1 / T source pixels that is [t * s, (t + 1) * s), and source pixel i covers [i * T, (i + 1) * T).
-// The weights are the integer overlaps, so they sum to s for every target pixel and the average is exact.
+// in units of 1 / T source pixels that is [t * s, (t + 1) * s), and source pixel i covers [i * T, (i + 1) *
+// T). The weights are the integer overlaps, so they sum to s for every target pixel and the average is exact.
 struct BoxWeights {
     std::vector<uint32_t> first;    // first source pixel of each target pixel
     std::vector<uint32_t> offsets;  // where each target pixel's weights start in `weights`
@@ -128,9 +131,10 @@ Image resizeAverage(const Image& image, uint32_t width, uint32_t height) {
     uint64_t sumsSize = 0;
     if (!checkedMul(uint64_t(width) * channels, image.height, sumsSize) || sumsSize > maxDecodedBytes / 4)
         throw ImageError(ErrorCode::TooLarge, "resize: intermediate picture over the limit");
-    std::vector<uint32_t> sums(sumsSize);
     const uint64_t denominator = uint64_t(image.width) * image.height;
-    for (size_t f = 0; f < image.frames.size(); ++f) {
+    // Frames are resized apart, several at once over the pool.
+    workers::parallelFor(image.frames.size(), [&](size_t f) {
+        std::vector<uint32_t> sums(sumsSize);
         const uint8_t* src = image.frames[f].data.data();
         for (uint32_t y = 0; y < image.height; ++y) {
             const uint8_t* row = src + size_t(y) * image.width * channels * bytes;
@@ -139,7 +143,8 @@ Image resizeAverage(const Image& image, uint32_t width, uint32_t height) {
                 for (uint32_t c = 0; c < channels; ++c) {
                     uint32_t sum = 0;
                     for (uint32_t k = bx.offsets[x], i = bx.first[x]; k < bx.offsets[x + 1]; ++k, ++i)
-                        sum += bx.weights[k] * detail::loadSample(row + (size_t(i) * channels + c) * bytes, bytes);
+                        sum += bx.weights[k] *
+                               detail::loadSample(row + (size_t(i) * channels + c) * bytes, bytes);
                     sumRow[size_t(x) * channels + c] = sum;
                 }
         }
@@ -153,7 +158,7 @@ Image resizeAverage(const Image& image, uint32_t width, uint32_t height) {
                 detail::storeSample(data.data() + (size_t(y) * width * channels + xc) * bytes, bytes, v);
             }
         out.frames[f].data = std::move(data);
-    }
+    });
     return out;
 }
 
@@ -161,8 +166,8 @@ Image resizeAverage(const Image& image, uint32_t width, uint32_t height) {
 
 Image resize(const Image& image, uint32_t width, uint32_t height, Interpolation interpolation) {
     detail::validatePicture(image);
-    checkBudget(width, height, image.hasPalette() ? 1 : image.channels, image.hasPalette() ? 1 : image.bitDepth / 8,
-                image.frames.size());
+    checkBudget(width, height, image.hasPalette() ? 1 : image.channels,
+                image.hasPalette() ? 1 : image.bitDepth / 8, image.frames.size());
     // Only a picture that is not shown as stored is turned first; otherwise the source is read in place.
     std::optional<Image> turned;
     if (needsOrientation(image)) turned = applyOrientation(image);
@@ -173,7 +178,8 @@ Image resize(const Image& image, uint32_t width, uint32_t height, Interpolation 
         copy.orientation = 1;
         return copy;
     }
-    if (interpolation == Interpolation::Nearest || source.hasPalette()) return resizeNearest(source, width, height);
+    if (interpolation == Interpolation::Nearest || source.hasPalette())
+        return resizeNearest(source, width, height);
     return resizeAverage(source, width, height);
 }
 

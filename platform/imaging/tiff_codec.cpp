@@ -24,13 +24,15 @@ constexpr tmsize_t maxSingleAllocation = tmsize_t(1) << 30;
 constexpr uint64_t classicTiffLimit = 0xf0000000u;
 
 struct Memory {
-    ByteView input;  // what is read
+    ByteView input;           // what is read
     Bytes* output = nullptr;  // what is written
     uint64_t position = 0;
     std::string error;  // libtiff's first error message
 };
 
-uint64_t lengthOf(const Memory& m) { return m.output ? m.output->size() : m.input.size(); }
+uint64_t lengthOf(const Memory& m) {
+    return m.output ? m.output->size() : m.input.size();
+}
 
 tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t size) {
     auto& m = *static_cast<Memory*>(handle);
@@ -55,7 +57,7 @@ tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size) {
         const size_t overlap = size_t(std::min<uint64_t>(out.size() - m.position, uint64_t(size)));
         std::memcpy(out.data() + m.position, in, overlap);
         out.insert(out.end(), in + overlap, in + size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {  // nothing may unwind through libtiff; -1 is its write error
         return -1;
     }
     m.position = end;
@@ -68,16 +70,24 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
     // libtiff passes negative relative offsets as wrapped unsigned values.
     const auto delta = static_cast<int64_t>(offset);
     uint64_t target = 0;
-    if (whence == SEEK_SET) target = offset;
-    else if (delta < 0 && uint64_t(-(delta + 1)) + 1 > base) return toff_t(-1);
-    else if (delta < 0) target = base - (uint64_t(-(delta + 1)) + 1);
-    else if (!checkedAdd(base, uint64_t(delta), target)) return toff_t(-1);
+    if (whence == SEEK_SET)
+        target = offset;
+    else if (delta < 0 && uint64_t(-(delta + 1)) + 1 > base)
+        return toff_t(-1);
+    else if (delta < 0)
+        target = base - (uint64_t(-(delta + 1)) + 1);
+    else if (!checkedAdd(base, uint64_t(delta), target))
+        return toff_t(-1);
     m.position = target;
     return target;
 }
 
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return lengthOf(*static_cast<Memory*>(handle)); }
+int closeProc(thandle_t) {
+    return 0;
+}
+toff_t sizeProc(thandle_t handle) {
+    return lengthOf(*static_cast<Memory*>(handle));
+}
 // Reading maps the input: libtiff then decodes straight from it (it maps files read-only, so it
 // never writes there), and its unmapped tile reader mishandles sub-byte tiles.
 int mapProc(thandle_t handle, tdata_t* base, toff_t* size) {
@@ -94,12 +104,18 @@ int onError(TIFF*, void* user, const char* module, const char* format, va_list a
     if (m.error.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
-        m.error = std::string(module ? module : "TIFF") + ": " + text;
+        // Called from inside libtiff: a message that cannot be kept is dropped, never thrown.
+        try {
+            m.error = std::string(module ? module : "TIFF") + ": " + text;
+        } catch (...) {
+        }
     }
     return 1;
 }
 
-int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int onWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
@@ -108,7 +124,7 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 TiffHandle open(Memory& memory, const char* mode) {
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
-                                                                        TIFFOpenOptionsFree);
+                                                                         TIFFOpenOptionsFree);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), maxSingleAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &memory);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, &memory);
@@ -166,12 +182,12 @@ bool readsNatively(const Layout& l) {
 // where no useful bound exists.
 uint64_t maxExpansion(uint16_t compression) {
     switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;
-    case COMPRESSION_LZW: return 4096;
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1100;
-    default: return 0;
+        case COMPRESSION_NONE: return 1;
+        case COMPRESSION_PACKBITS: return 64;
+        case COMPRESSION_LZW: return 4096;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return 1100;
+        default: return 0;
     }
 }
 
@@ -185,7 +201,8 @@ bool dataCanFill(TIFF* tif, const Layout& l, uint64_t fileSize) {
     uint64_t* offsets = nullptr;
     uint64_t* counts = nullptr;
     if (expansion == 0 || !TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
-        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts)
+        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets ||
+        !counts)
         return true;
     uint64_t needed = 0;
     if (!checkedMul(uint64_t(l.width) * l.samples * l.bits / 8, l.height, needed)) return false;
@@ -233,9 +250,10 @@ void readTiles(TIFF* tif, const Layout& l, uint8_t* pixels, Memory& memory) {
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
     const int planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
     uint64_t expected = 0;
-    if (tileWidth == 0 || tileHeight == 0 || !checkedMul(uint64_t(tileWidth) * tileHeight, l.bits / 8, expected) ||
-        !checkedMul(expected, planes == 1 ? l.samples : 1, expected) || expected > uint64_t(maxSingleAllocation) ||
-        uint64_t(TIFFTileSize64(tif)) != expected)
+    if (tileWidth == 0 || tileHeight == 0 ||
+        !checkedMul(uint64_t(tileWidth) * tileHeight, l.bits / 8, expected) ||
+        !checkedMul(expected, planes == 1 ? l.samples : 1, expected) ||
+        expected > uint64_t(maxSingleAllocation) || uint64_t(TIFFTileSize64(tif)) != expected)
         fail(memory, ErrorCode::Damaged, "TIFF tile size mismatch");
     std::vector<uint8_t> tile(expected);
     for (int plane = 0; plane < planes; ++plane)
@@ -251,14 +269,16 @@ void readStrips(TIFF* tif, const Layout& l, uint8_t* pixels, Memory& memory) {
     const uint64_t sampleBytes = l.bits / 8;
     const uint64_t stride = uint64_t(l.width) * l.samples * sampleBytes;
     if (l.planar == PLANARCONFIG_CONTIG) {
-        if (uint64_t(TIFFScanlineSize64(tif)) != stride) fail(memory, ErrorCode::Damaged, "TIFF row size mismatch");
+        if (uint64_t(TIFFScanlineSize64(tif)) != stride)
+            fail(memory, ErrorCode::Damaged, "TIFF row size mismatch");
         for (uint32_t y = 0; y < l.height; ++y)
             if (TIFFReadScanline(tif, pixels + y * stride, y, 0) < 0)
                 fail(memory, ErrorCode::Damaged, "TIFF data could not be read");
         return;
     }
     const uint64_t planeStride = uint64_t(l.width) * sampleBytes;
-    if (uint64_t(TIFFScanlineSize64(tif)) != planeStride) fail(memory, ErrorCode::Damaged, "TIFF row size mismatch");
+    if (uint64_t(TIFFScanlineSize64(tif)) != planeStride)
+        fail(memory, ErrorCode::Damaged, "TIFF row size mismatch");
     std::vector<uint8_t> row(planeStride);
     for (uint16_t plane = 0; plane < l.samples; ++plane)
         for (uint32_t y = 0; y < l.height; ++y) {
@@ -280,7 +300,8 @@ bool appendStoredStrips(TIFF* tif, const Layout& l, ByteView input, std::vector<
     const uint64_t stride = uint64_t(l.width) * l.samples * (l.bits / 8);
     uint32_t rowsPerStrip = 0;
     uint64_t* offsets = nullptr;
-    if (uint64_t(TIFFScanlineSize64(tif)) != stride || !TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) ||
+    if (uint64_t(TIFFScanlineSize64(tif)) != stride ||
+        !TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) ||
         !TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) || !offsets || rowsPerStrip == 0)
         return false;
     const uint64_t rows = std::min(rowsPerStrip, l.height);
@@ -306,14 +327,18 @@ Image readNative(TIFF* tif, const Layout& l, Memory& memory) {
     if (!appendStoredStrips(tif, l, memory.input, image.frames[0].data)) {
         image = makeImage(l.width, l.height, uint8_t(l.samples), uint8_t(l.bits));
         uint8_t* pixels = image.frames[0].data.data();
-        if (TIFFIsTiled(tif)) readTiles(tif, l, pixels, memory);
-        else readStrips(tif, l, pixels, memory);
+        if (TIFFIsTiled(tif))
+            readTiles(tif, l, pixels, memory);
+        else
+            readStrips(tif, l, pixels, memory);
     }
     uint8_t* pixels = image.frames[0].data.data();
     if (l.associatedAlpha && (l.samples == 2 || l.samples == 4)) {
         const uint64_t count = uint64_t(l.width) * l.height;
-        if (l.bits == 8) unpremultiply(pixels, count, l.samples);
-        else unpremultiply(reinterpret_cast<uint16_t*>(pixels), count, l.samples);
+        if (l.bits == 8)
+            unpremultiply(pixels, count, l.samples);
+        else
+            unpremultiply(reinterpret_cast<uint16_t*>(pixels), count, l.samples);
     }
     return image;
 }
@@ -326,7 +351,8 @@ Image readRgba(TIFF* tif, const Layout& l, Memory& memory) {
     Image image = makeImage(l.width, l.height, 4);
     uint8_t* pixels = image.frames[0].data.data();
     // Asking for the file's own orientation makes libtiff leave the rows as stored.
-    if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, reinterpret_cast<uint32_t*>(pixels), l.orientation, 1))
+    if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, reinterpret_cast<uint32_t*>(pixels), l.orientation,
+                                   1))
         fail(memory, ErrorCode::Damaged, "TIFF data could not be read");
     const uint64_t count = uint64_t(l.width) * l.height;
     if constexpr (std::endian::native == std::endian::big) {
@@ -343,8 +369,10 @@ Image readRgba(TIFF* tif, const Layout& l, Memory& memory) {
     uint8_t* out = pixels;
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* in = pixels + i * 4;
-        if (grey) *out++ = in[0];
-        else out = std::copy(in, in + 3, out);
+        if (grey)
+            *out++ = in[0];
+        else
+            out = std::copy(in, in + 3, out);
         if (alpha) *out++ = in[3];
     }
     image.channels = channels;
@@ -376,10 +404,12 @@ std::optional<Image> decodeTiff(ByteView bytes) {
     TiffHandle tif = open(memory, "r");
     if (!tif) fail(memory, ErrorCode::Damaged, "TIFF header could not be read");
     const Layout layout = layoutOf(tif.get());
-    checkBudget(layout.width, layout.height, std::min<uint16_t>(layout.samples, 4), layout.bits > 8 ? 2 : 1);
-    if (!dataCanFill(tif.get(), layout, bytes.size())) fail(Memory{}, ErrorCode::Damaged, "TIFF data ends early");
-    Image image = readsNatively(layout) ? readNative(tif.get(), layout, memory)
-                                                   : readRgba(tif.get(), layout, memory);
+    checkBudget(layout.width, layout.height, std::min<uint16_t>(layout.samples, 4), layout.bits > 8 ? 2 : 1,
+                1, bytes.size());
+    if (!dataCanFill(tif.get(), layout, bytes.size()))
+        fail(Memory{}, ErrorCode::Damaged, "TIFF data ends early");
+    Image image =
+        readsNatively(layout) ? readNative(tif.get(), layout, memory) : readRgba(tif.get(), layout, memory);
     image.orientation = layout.orientation;
     return image;
 }
@@ -415,7 +445,8 @@ Bytes encodeTiff(const Image& image) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
     }
-    if (image.orientation > 1 && image.orientation <= 8) TIFFSetField(t, TIFFTAG_ORIENTATION, image.orientation);
+    if (image.orientation > 1 && image.orientation <= 8)
+        TIFFSetField(t, TIFFTAG_ORIENTATION, image.orientation);
     // Uncompressed samples in the host's byte order are already the strip as stored: written raw,
     // they go from the picture to the output without passing through libtiff's buffer.
     if (TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(samples), tmsize_t(size)) < 0)

@@ -13,15 +13,19 @@ namespace imaging {
 namespace {
 
 bool isWebP(ByteView b) {
-    return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0;
+    return b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 &&
+           std::memcmp(b.data() + 8, "WEBP", 4) == 0;
 }
 
 [[noreturn]] void fail(VP8StatusCode status, const char* what) {
-    const ErrorCode code = status == VP8_STATUS_UNSUPPORTED_FEATURE ? ErrorCode::Unsupported : ErrorCode::Damaged;
+    const ErrorCode code =
+        status == VP8_STATUS_UNSUPPORTED_FEATURE ? ErrorCode::Unsupported : ErrorCode::Damaged;
     throw ImageError(code, std::string("WebP: ") + what);
 }
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // libwebp reads headers from partial data, so a cut-off file passes its header checks and fails only
 // while decoding, after the picture has been allocated. Every chunk the RIFF header announces must
@@ -35,7 +39,8 @@ bool complete(ByteView b) {
         if (!fits(at + 8, size, end)) return false;
         if (std::memcmp(b.data() + at, "VP8 ", 4) == 0 && size >= 10) {
             const uint8_t* tag = b.data() + at + 8;
-            const uint64_t firstPartition = (uint64_t(tag[0]) | uint64_t(tag[1]) << 8 | uint64_t(tag[2]) << 16) >> 5;
+            const uint64_t firstPartition =
+                (uint64_t(tag[0]) | uint64_t(tag[1]) << 8 | uint64_t(tag[2]) << 16) >> 5;
             if (!fits(10, firstPartition, size)) return false;
         }
         at += 8 + size + (size & 1);
@@ -44,12 +49,15 @@ bool complete(ByteView b) {
 }
 
 Image decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
+    checkBudget(uint32_t(features.width), uint32_t(features.height), features.has_alpha ? 4 : 3, 1, 1,
+                bytes.size());
     Image image = makeImage(uint32_t(features.width), uint32_t(features.height), features.has_alpha ? 4 : 3);
     Frame& frame = image.frames[0];
     const int stride = features.width * image.channels;
-    const uint8_t* done = features.has_alpha
-                              ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), frame.data.data(), frame.data.size(), stride)
-                              : WebPDecodeRGBInto(bytes.data(), bytes.size(), frame.data.data(), frame.data.size(), stride);
+    const uint8_t* done =
+        features.has_alpha
+            ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), frame.data.data(), frame.data.size(), stride)
+            : WebPDecodeRGBInto(bytes.data(), bytes.size(), frame.data.data(), frame.data.size(), stride);
     if (!done) fail(VP8_STATUS_BITSTREAM_ERROR, "picture data is damaged");
     return image;
 }
@@ -75,7 +83,7 @@ Image decodeAnimation(ByteView bytes) {
         loops = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);
     }
     if (frames == 0) fail(VP8_STATUS_BITSTREAM_ERROR, "animation has no frames");
-    checkBudget(width, height, 4, 1, frames);
+    checkBudget(width, height, 4, 1, frames, bytes.size());
 
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) fail(VP8_STATUS_INVALID_PARAM, "decoder version mismatch");

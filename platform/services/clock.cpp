@@ -37,7 +37,8 @@ QDateTime Clock::now() const {
     return QDateTime::currentDateTime();
 }
 
-void Clock::singleShot(std::chrono::milliseconds delay, const QObject* context, std::function<void()> callback) const {
+void Clock::singleShot(std::chrono::milliseconds delay, const QObject* context,
+                       std::function<void()> callback) const {
     QTimer::singleShot(delay, context, std::move(callback));
 }
 

@@ -9,20 +9,30 @@ namespace {
 
 struct Field {
     QChar letter;
-    int count;          // the run length this row takes; 0 takes any
-    const char* qt;     // the same field in QLocale's format language
+    int count;       // the run length this row takes; 0 takes any
+    const char* qt;  // the same field in QLocale's format language
 };
 
 // Runs of a letter, longest first where the length changes the field.
 constexpr std::array<Field, 18> fields = {{
-    {'y', 2, "yy"}, {'y', 0, "yyyy"},
-    {'M', 1, "M"}, {'M', 2, "MM"}, {'M', 3, "MMM"}, {'M', 0, "MMMM"},
-    {'d', 1, "d"}, {'d', 0, "dd"},
-    {'E', 4, "dddd"}, {'E', 0, "ddd"},
-    {'h', 1, "h"}, {'h', 0, "hh"},
-    {'H', 1, "H"}, {'H', 0, "HH"},
-    {'m', 1, "m"}, {'m', 0, "mm"},
-    {'s', 1, "s"}, {'s', 0, "ss"},
+    {'y', 2, "yy"},
+    {'y', 0, "yyyy"},
+    {'M', 1, "M"},
+    {'M', 2, "MM"},
+    {'M', 3, "MMM"},
+    {'M', 0, "MMMM"},
+    {'d', 1, "d"},
+    {'d', 0, "dd"},
+    {'E', 4, "dddd"},
+    {'E', 0, "ddd"},
+    {'h', 1, "h"},
+    {'h', 0, "hh"},
+    {'H', 1, "H"},
+    {'H', 0, "HH"},
+    {'m', 1, "m"},
+    {'m', 0, "mm"},
+    {'s', 1, "s"},
+    {'s', 0, "ss"},
 }};
 
 const char* qtField(QChar letter, int count) {
@@ -78,7 +88,8 @@ QString toQtFormat(const QString& pattern) {
         qsizetype run = 1;
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
         const char* field = qtField(c, static_cast<int>(run));
-        if (!field) throw std::invalid_argument("unsupported date pattern field: " + QString(run, c).toStdString());
+        if (!field)
+            throw std::invalid_argument("unsupported date pattern field: " + QString(run, c).toStdString());
         flushLiteral();
         result += QLatin1String(field);
         i += run;

@@ -62,7 +62,8 @@ Bytes readFileBytes(const QString& path, bool followLinks) {
 }
 
 void writeOwnFileBytes(const QString& path, const Bytes& bytes) {
-    const Descriptor file{::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    const Descriptor file{::open(QFile::encodeName(path).constData(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (file.fd < 0) throw FileError::fromErrno("Cannot create", path);
     size_t done = 0;
     while (done < bytes.size()) {

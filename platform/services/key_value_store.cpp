@@ -62,7 +62,8 @@ Failure prepareStore(QString folder, QString container) {
 
 QCoro::Task<> initStoreIn(QString folder, QString container) {
     const Failure failure = co_await QtConcurrent::run(prepareStore, folder, container);
-    if (!failure.isEmpty()) throw StoreError("the key-value store cannot be initialised: " + failure.toStdString());
+    if (!failure.isEmpty())
+        throw StoreError("the key-value store cannot be initialised: " + failure.toStdString());
 }
 
 QCoro::Task<> initStore() {

@@ -28,7 +28,8 @@ QString makeOwnTemporaryFolder() {
 std::optional<QString> userFolder(const char* variable, QStandardPaths::StandardLocation location) {
     // An absolute XDG_*_DIR in the environment wins over the user-dirs file that QStandardPaths reads.
     const QString fromEnvironment = qEnvironmentVariable(variable);
-    if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment)) return QDir::cleanPath(fromEnvironment);
+    if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment))
+        return QDir::cleanPath(fromEnvironment);
     const QString path = QStandardPaths::writableLocation(location);
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -48,7 +49,8 @@ KnownFolders::~KnownFolders() {
 std::optional<QString> KnownFolders::path(KnownFolder folder) const {
     switch (folder) {
         case KnownFolder::Downloads: return userFolder("XDG_DOWNLOAD_DIR", QStandardPaths::DownloadLocation);
-        case KnownFolder::Documents: return userFolder("XDG_DOCUMENTS_DIR", QStandardPaths::DocumentsLocation);
+        case KnownFolder::Documents:
+            return userFolder("XDG_DOCUMENTS_DIR", QStandardPaths::DocumentsLocation);
         case KnownFolder::Temporary:
             if (m_temporary.isEmpty()) return std::nullopt;
             return m_temporary;

@@ -42,6 +42,8 @@ private:
     QString m_temporary;  // empty when none was made
 };
 
-inline std::optional<QString> knownFolderPath(KnownFolder folder) { return KnownFolders::instance().path(folder); }
+inline std::optional<QString> knownFolderPath(KnownFolder folder) {
+    return KnownFolders::instance().path(folder);
+}
 
 }  // namespace services

@@ -28,7 +28,8 @@ bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to, const 
     if (errno == EEXIST) return false;
     // File systems without the flag: a hard link fails when the name is taken, then the temporary
     // name goes.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) throw FileError::fromErrno("Cannot save", shownTarget);
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw FileError::fromErrno("Cannot save", shownTarget);
     if (::link(from.constData(), to.constData()) != 0) {
         if (errno == EEXIST) return false;
         throw FileError::fromErrno("Cannot save", shownTarget);
@@ -52,9 +53,12 @@ NewFile::NewFile(const QString& targetPath) : m_targetPath(targetPath) {
     const QString folder = target.path();
     // Hidden, and unlike any name the numbering gives; retried on the rare clash with another save.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QString(".%1.%2.part").arg(target.fileName().left(64)).arg(QRandomGenerator::system()->generate64(), 16, 16, QChar('0'));
+        const QString name = QString(".%1.%2.part")
+                                 .arg(target.fileName().left(64))
+                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QChar('0'));
         const QString candidate = folder + "/" + name;
-        m_fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        m_fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0644);
         if (m_fd >= 0) {
             m_temporaryPath = candidate;
             return;

@@ -12,9 +12,9 @@
 namespace services {
 
 struct DialogFile {
-    QString path;   // full path as the dialog gives it
-    QString name;   // file name without its folder
-    qint64 size;    // length in bytes when the dialog returned; 0 when no file is there by then
+    QString path;  // full path as the dialog gives it
+    QString name;  // file name without its folder
+    qint64 size;   // length in bytes when the dialog returned; 0 when no file is there by then
 };
 
 struct DialogOptions {

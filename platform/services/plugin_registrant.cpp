@@ -42,7 +42,8 @@ void runPluginEntries(const std::vector<PluginEntry>& entries) {
             entry.registerWith();
             installed().push_back(entry.name);
         } catch (const std::exception& error) {
-            std::cerr << "Plug-in " << entry.name << " could not be registered: " << error.what() << std::endl;
+            std::cerr << "Plug-in " << entry.name << " could not be registered: " << error.what()
+                      << std::endl;
         } catch (...) {
             std::cerr << "Plug-in " << entry.name << " could not be registered" << std::endl;
         }

@@ -53,7 +53,8 @@ template <typename Function, typename... Args>
 QCoro::Task<WorkerResult<Function, Args...>> runInWorker(Function function, Args... args) {
     using Result = WorkerResult<Function, Args...>;
     auto outcome = std::make_shared<detail::WorkerOutcome<Result>>();
-    auto job = [outcome, function = std::move(function), arguments = std::make_tuple(std::move(args)...)]() mutable {
+    auto job = [outcome, function = std::move(function),
+                arguments = std::make_tuple(std::move(args)...)]() mutable {
         try {
             if constexpr (std::is_void_v<Result>) {
                 std::apply(function, std::move(arguments));

@@ -19,6 +19,8 @@ public:
     static void setInstance(std::unique_ptr<UrlLauncher> launcher);
 };
 
-inline QCoro::Task<bool> launchUrl(QString url) { return UrlLauncher::instance().launch(std::move(url)); }
+inline QCoro::Task<bool> launchUrl(QString url) {
+    return UrlLauncher::instance().launch(std::move(url));
+}
 
 }  // namespace services

@@ -8,11 +8,9 @@ thread_local DWORD apartmentMode = 0;
 
 }  // namespace
 
-HRESULT CoInitializeEx(LPVOID, DWORD mode)
-{
+HRESULT CoInitializeEx(LPVOID, DWORD mode) {
     if (initCount > 0) {
-        if (mode != apartmentMode)
-            return RPC_E_CHANGED_MODE;
+        if (mode != apartmentMode) return RPC_E_CHANGED_MODE;
         ++initCount;
         return S_FALSE;
     }
@@ -21,8 +19,6 @@ HRESULT CoInitializeEx(LPVOID, DWORD mode)
     return S_OK;
 }
 
-void CoUninitialize()
-{
-    if (initCount > 0)
-        --initCount;
+void CoUninitialize() {
+    if (initCount > 0) --initCount;
 }

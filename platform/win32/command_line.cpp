@@ -10,21 +10,18 @@
 
 namespace {
 
-std::vector<std::string>& arguments()
-{
+std::vector<std::string>& arguments() {
     static std::vector<std::string> list;
     return list;
 }
-std::wstring& commandLine()
-{
+std::wstring& commandLine() {
     static std::wstring line;
     return line;
 }
 bool argumentsKnown = false;
 
 // Without the layer's main (tests), the kernel's copy of argv is the source.
-void readProcessArguments()
-{
+void readProcessArguments() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> list;
@@ -32,8 +29,7 @@ void readProcessArguments()
     while (start < all.size()) {
         const size_t end = all.find('\0', start);
         list.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
+        if (end == std::string::npos) break;
         start = end + 1;
     }
     arguments() = std::move(list);
@@ -41,15 +37,13 @@ void readProcessArguments()
 }
 
 // Quotes one argument so that CommandLineToArgvW gives it back unchanged.
-void appendQuoted(const std::u32string& argument, bool programName, std::wstring& line)
-{
+void appendQuoted(const std::u32string& argument, bool programName, std::wstring& line) {
     const bool needsQuotes = argument.empty() || argument.find_first_of(U" \t\n\v\"") != std::u32string::npos;
     if (programName) {
         // The program name ends at the next quote: it cannot hold one, and takes no escapes.
         line += L'"';
         for (char32_t unit : argument) {
-            if (unit != U'"')
-                line += wchar_t(unit);
+            if (unit != U'"') line += wchar_t(unit);
         }
         line += L'"';
         return;
@@ -76,15 +70,12 @@ void appendQuoted(const std::u32string& argument, bool programName, std::wstring
     line += L'"';
 }
 
-void buildCommandLine()
-{
-    if (!argumentsKnown)
-        readProcessArguments();
+void buildCommandLine() {
+    if (!argumentsKnown) readProcessArguments();
     std::wstring line;
     const auto& list = arguments();
     for (size_t i = 0; i < list.size(); ++i) {
-        if (i > 0)
-            line += L' ';
+        if (i > 0) line += L' ';
         std::u32string units;
         win32::utf8ToUtf16(list[i], win32::Utf8Mode::KeepSurrogates, units);
         appendQuoted(units, i == 0, line);
@@ -96,11 +87,9 @@ void buildCommandLine()
 
 namespace win32 {
 
-void setCommandLineArguments(int argc, char** argv)
-{
+void setCommandLineArguments(int argc, char** argv) {
     std::vector<std::string> list;
-    for (int i = 0; i < argc && argv && argv[i]; ++i)
-        list.emplace_back(argv[i]);
+    for (int i = 0; i < argc && argv && argv[i]; ++i) list.emplace_back(argv[i]);
     arguments() = std::move(list);
     argumentsKnown = true;
     commandLine().clear();
@@ -108,15 +97,12 @@ void setCommandLineArguments(int argc, char** argv)
 
 }  // namespace win32
 
-LPWSTR GetCommandLineW()
-{
-    if (commandLine().empty())
-        buildCommandLine();
+LPWSTR GetCommandLineW() {
+    if (commandLine().empty()) buildCommandLine();
     return commandLine().data();
 }
 
-LPWSTR* CommandLineToArgvW(LPCWSTR line, int* argumentCount)
-{
+LPWSTR* CommandLineToArgvW(LPCWSTR line, int* argumentCount) {
     if (!argumentCount) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -125,8 +111,7 @@ LPWSTR* CommandLineToArgvW(LPCWSTR line, int* argumentCount)
     if (!line || !*line) {
         // An empty command line stands for the program alone.
         std::u32string units;
-        if (!argumentsKnown)
-            readProcessArguments();
+        if (!argumentsKnown) readProcessArguments();
         if (!arguments().empty())
             win32::utf8ToUtf16(arguments().front(), win32::Utf8Mode::KeepSurrogates, units);
         list.emplace_back(units.begin(), units.end());
@@ -136,20 +121,15 @@ LPWSTR* CommandLineToArgvW(LPCWSTR line, int* argumentCount)
         std::wstring program;
         if (*p == L'"') {
             ++p;
-            while (*p && *p != L'"')
-                program += *p++;
-            if (*p == L'"')
-                ++p;
+            while (*p && *p != L'"') program += *p++;
+            if (*p == L'"') ++p;
         } else {
-            while (*p && *p != L' ' && *p != L'\t')
-                program += *p++;
+            while (*p && *p != L' ' && *p != L'\t') program += *p++;
         }
         list.push_back(program);
         for (;;) {
-            while (*p == L' ' || *p == L'\t')
-                ++p;
-            if (!*p)
-                break;
+            while (*p == L' ' || *p == L'\t') ++p;
+            if (!*p) break;
             std::wstring argument;
             bool quoted = false;
             while (*p && (quoted || (*p != L' ' && *p != L'\t'))) {
@@ -190,8 +170,7 @@ LPWSTR* CommandLineToArgvW(LPCWSTR line, int* argumentCount)
     }
     // One block: the pointer array followed by the strings, freed at once by LocalFree.
     size_t bytes = (list.size() + 1) * sizeof(LPWSTR);
-    for (const auto& argument : list)
-        bytes += (argument.size() + 1) * sizeof(wchar_t);
+    for (const auto& argument : list) bytes += (argument.size() + 1) * sizeof(wchar_t);
     auto* block = static_cast<char*>(::operator new(bytes));
     auto** pointers = reinterpret_cast<LPWSTR*>(block);
     auto* text = reinterpret_cast<wchar_t*>(block + (list.size() + 1) * sizeof(LPWSTR));
@@ -205,8 +184,7 @@ LPWSTR* CommandLineToArgvW(LPCWSTR line, int* argumentCount)
     return pointers;
 }
 
-HLOCAL LocalFree(HLOCAL memory)
-{
+HLOCAL LocalFree(HLOCAL memory) {
     ::operator delete(memory);
     return nullptr;
 }

@@ -8,22 +8,20 @@
 
 namespace win32 {
 
-void watchFonts()
-{
+void watchFonts() {
     static bool started = false;
-    if (started || !QCoreApplication::instance())
-        return;
+    if (started || !QCoreApplication::instance()) return;
     started = true;
     // Font folders, and fontconfig's caches, which fc-cache rewrites whenever fonts are installed or
     // removed (also in sub-folders that are not watched here). inotify: no polling.
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
     folders << QStringLiteral("/usr/share/fonts") << QStringLiteral("/usr/local/share/fonts")
-            << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/fontconfig")
+            << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                   QStringLiteral("/fontconfig")
             << QStringLiteral("/var/cache/fontconfig");
     auto* watcher = new QFileSystemWatcher(QCoreApplication::instance());
     for (const QString& folder : folders) {
-        if (QDir(folder).exists() && !watcher->directories().contains(folder))
-            watcher->addPath(folder);
+        if (QDir(folder).exists() && !watcher->directories().contains(folder)) watcher->addPath(folder);
     }
     // One message for a burst of changes (an installation touches many files).
     auto* settle = new QTimer(watcher);

@@ -4,12 +4,10 @@ namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 }
 
-DWORD GetLastError()
-{
+DWORD GetLastError() {
     return lastError;
 }
 
-void SetLastError(DWORD error)
-{
+void SetLastError(DWORD error) {
     lastError = error;
 }

@@ -3,8 +3,7 @@
 
 #include "win32/windows.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     win32::setCommandLineArguments(argc, argv);
     QApplication app(argc, argv);
     // Only WM_QUIT ends the program, as on Windows.

@@ -13,8 +13,7 @@ using namespace win32;
 namespace {
 
 // Posted messages of the GUI thread, and the event loop that GetMessageW waits in (if any).
-std::deque<MSG>& queue()
-{
+std::deque<MSG>& queue() {
     static std::deque<MSG> messages;
     return messages;
 }
@@ -22,28 +21,21 @@ QEventLoop* waitingLoop = nullptr;
 
 constexpr int wokenByMessage = 1;
 
-bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax)
-{
-    if (message.message == WM_QUIT)
-        return true;
-    if (window && message.hwnd != window)
-        return false;
-    if (filterMin == 0 && filterMax == 0)
-        return true;
+bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
+    if (message.message == WM_QUIT) return true;
+    if (window && message.hwnd != window) return false;
+    if (filterMin == 0 && filterMax == 0) return true;
     return message.message >= filterMin && message.message <= filterMax;
 }
 
-void enqueue(MSG message)
-{
+void enqueue(MSG message) {
     queue().push_back(message);
-    if (waitingLoop)
-        waitingLoop->exit(wokenByMessage);
+    if (waitingLoop) waitingLoop->exit(wokenByMessage);
 }
 
 }  // namespace
 
-BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !findRecord(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -52,20 +44,19 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         // The queue belongs to the GUI thread: hand the message over to it.
-        QMetaObject::invokeMethod(app, [entry] { enqueue(entry); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [entry] { enqueue(entry); }, Qt::QueuedConnection);
         return TRUE;
     }
     enqueue(entry);
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
     enqueue(MSG{nullptr, WM_QUIT, WPARAM(exitCode), 0, DWORD(QDateTime::currentMSecsSinceEpoch()), {0, 0}});
 }
 
-BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
-{
+BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
     if (!message || (window && !findRecord(window)) || !QCoreApplication::instance()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
@@ -93,15 +84,12 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
     }
 }
 
-BOOL TranslateMessage(const MSG*)
-{
+BOOL TranslateMessage(const MSG*) {
     return FALSE;
 }
 
-LRESULT DispatchMessageW(const MSG* message)
-{
-    if (!message || !message->hwnd)
-        return 0;
+LRESULT DispatchMessageW(const MSG* message) {
+    if (!message || !message->hwnd) return 0;
     WindowRecord* record = findRecord(message->hwnd);
     return record ? callProcedure(*record, message->message, message->wParam, message->lParam) : 0;
 }

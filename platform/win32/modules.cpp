@@ -11,8 +11,7 @@
 
 namespace win32 {
 
-QIcon* iconFromHandle(HICON icon)
-{
+QIcon* iconFromHandle(HICON icon) {
     return reinterpret_cast<QIcon*>(icon);
 }
 
@@ -31,11 +30,9 @@ constexpr CursorEntry cursors[] = {
 
 }  // namespace
 
-Qt::CursorShape cursorFromHandle(HCURSOR cursor)
-{
+Qt::CursorShape cursorFromHandle(HCURSOR cursor) {
     for (const CursorEntry& entry : cursors) {
-        if (reinterpret_cast<HCURSOR>(const_cast<CursorEntry*>(&entry)) == cursor)
-            return entry.shape;
+        if (reinterpret_cast<HCURSOR>(const_cast<CursorEntry*>(&entry)) == cursor) return entry.shape;
     }
     return Qt::ArrowCursor;
 }
@@ -44,32 +41,27 @@ Qt::CursorShape cursorFromHandle(HCURSOR cursor)
 
 using namespace win32;
 
-HMODULE LoadLibraryA(LPCSTR fileName)
-{
+HMODULE LoadLibraryA(LPCSTR fileName) {
     if (!fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     void* module = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        SetLastError(ERROR_MOD_NOT_FOUND);
+    if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
     return static_cast<HMODULE>(module);
 }
 
-FARPROC GetProcAddress(HMODULE module, LPCSTR name)
-{
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     if (!module || !name) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     void* symbol = dlsym(module, name);
-    if (!symbol)
-        SetLastError(ERROR_PROC_NOT_FOUND);
+    if (!symbol) SetLastError(ERROR_PROC_NOT_FOUND);
     return reinterpret_cast<FARPROC>(symbol);
 }
 
-BOOL FreeLibrary(HMODULE module)
-{
+BOOL FreeLibrary(HMODULE module) {
     if (!module || dlclose(module) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -77,8 +69,7 @@ BOOL FreeLibrary(HMODULE module)
     return TRUE;
 }
 
-HMODULE GetModuleHandleW(LPCWSTR moduleName)
-{
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
     if (!moduleName) {
         static void* program = dlopen(nullptr, RTLD_LAZY);
         return static_cast<HMODULE>(program);
@@ -94,8 +85,7 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
     return static_cast<HMODULE>(module);
 }
 
-HICON LoadIconW(HINSTANCE, LPCWSTR name)
-{
+HICON LoadIconW(HINSTANCE, LPCWSTR name) {
     if (!name || !IS_INTRESOURCE(name)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
@@ -116,8 +106,7 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name)
     return reinterpret_cast<HICON>(icon.get());
 }
 
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
-{
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (!instance && IS_INTRESOURCE(name)) {
         for (const CursorEntry& entry : cursors) {
             if (entry.id == reinterpret_cast<ULONG_PTR>(name))

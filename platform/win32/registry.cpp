@@ -7,10 +7,8 @@
 #include "win32/window_system.h"
 
 LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, PVOID data,
-                     LPDWORD dataSize)
-{
-    if (data && !dataSize)
-        return ERROR_INVALID_PARAMETER;
+                     LPDWORD dataSize) {
+    if (data && !dataSize) return ERROR_INVALID_PARAMETER;
     // Key and value names compare without regard to case, as on Windows.
     const bool personalize =
         key == HKEY_CURRENT_USER &&
@@ -18,19 +16,14 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWO
             QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
             Qt::CaseInsensitive) == 0 &&
         win32::toQString(value).compare(QStringLiteral("AppsUseLightTheme"), Qt::CaseInsensitive) == 0;
-    if (!personalize)
-        return ERROR_FILE_NOT_FOUND;
-    if (!(flags & RRF_RT_REG_DWORD))
-        return ERROR_UNSUPPORTED_TYPE;
+    if (!personalize) return ERROR_FILE_NOT_FOUND;
+    if (!(flags & RRF_RT_REG_DWORD)) return ERROR_UNSUPPORTED_TYPE;
     const std::optional<DWORD> current = win32::appsUseLightTheme();
-    if (!current)
-        return ERROR_FILE_NOT_FOUND;
-    if (type)
-        *type = REG_DWORD;
+    if (!current) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = REG_DWORD;
     const DWORD result = *current;
     if (!data) {
-        if (dataSize)
-            *dataSize = sizeof(DWORD);
+        if (dataSize) *dataSize = sizeof(DWORD);
         return ERROR_SUCCESS;
     }
     if (*dataSize < sizeof(DWORD)) {

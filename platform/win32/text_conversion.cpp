@@ -8,14 +8,11 @@
 namespace {
 
 template <typename Char>
-bool sourceView(const Char* source, int sourceLength, std::basic_string_view<Char>& view)
-{
-    if (!source || sourceLength == 0 || sourceLength < -1)
-        return false;
+bool sourceView(const Char* source, int sourceLength, std::basic_string_view<Char>& view) {
+    if (!source || sourceLength == 0 || sourceLength < -1) return false;
     if (sourceLength == -1) {
         size_t length = 0;
-        while (source[length])
-            ++length;
+        while (source[length]) ++length;
         view = std::basic_string_view<Char>(source, length + 1);  // the terminator is converted too
     } else {
         view = std::basic_string_view<Char>(source, size_t(sourceLength));
@@ -25,29 +22,25 @@ bool sourceView(const Char* source, int sourceLength, std::basic_string_view<Cha
 
 // Copies the result out as the two functions do: size only, too small, or the units.
 template <typename Out, typename Target>
-int deliver(const Out& converted, Target* target, int targetSize)
-{
+int deliver(const Out& converted, Target* target, int targetSize) {
     if (converted.size() > size_t(INT32_MAX)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     const int needed = int(converted.size());
-    if (targetSize == 0)
-        return needed;
+    if (targetSize == 0) return needed;
     if (targetSize < needed) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    for (int i = 0; i < needed; ++i)
-        target[i] = Target(converted[i]);
+    for (int i = 0; i < needed; ++i) target[i] = Target(converted[i]);
     return needed;
 }
 
 }  // namespace
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH source, int sourceLength, LPSTR target,
-                        int targetSize, LPCCH defaultChar, LPBOOL usedDefaultChar)
-{
+                        int targetSize, LPCCH defaultChar, LPBOOL usedDefaultChar) {
     std::wstring_view view;
     if (codePage != CP_UTF8 || (flags & ~DWORD(WC_ERR_INVALID_CHARS)) || defaultChar || usedDefaultChar ||
         !sourceView(source, sourceLength, view) || targetSize < 0 || (targetSize > 0 && !target)) {
@@ -64,8 +57,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH source, int sourceLen
 }
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH source, int sourceLength, LPWSTR target,
-                        int targetSize)
-{
+                        int targetSize) {
     std::string_view view;
     if (codePage != CP_UTF8 || (flags & ~DWORD(MB_ERR_INVALID_CHARS)) ||
         !sourceView(source, sourceLength, view) || targetSize < 0 || (targetSize > 0 && !target)) {

@@ -3,8 +3,7 @@
 namespace win32 {
 namespace {
 
-void appendUtf8(char32_t codePoint, std::string& out)
-{
+void appendUtf8(char32_t codePoint, std::string& out) {
     if (codePoint < 0x80) {
         out.push_back(char(codePoint));
     } else if (codePoint < 0x800) {
@@ -22,8 +21,7 @@ void appendUtf8(char32_t codePoint, std::string& out)
     }
 }
 
-void appendUtf16(char32_t codePoint, std::u32string& out)
-{
+void appendUtf16(char32_t codePoint, std::u32string& out) {
     if (codePoint < 0x10000) {
         out.push_back(codePoint);
     } else {
@@ -33,28 +31,24 @@ void appendUtf16(char32_t codePoint, std::u32string& out)
     }
 }
 
-bool isHighSurrogate(char32_t unit)
-{
+bool isHighSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-bool isLowSurrogate(char32_t unit)
-{
+bool isLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 }  // namespace
 
-bool utf16ToUtf8(std::u32string_view units, bool strict, std::string& out)
-{
+bool utf16ToUtf8(std::u32string_view units, bool strict, std::string& out) {
     for (size_t i = 0; i < units.size(); ++i) {
         const char32_t unit = units[i];
         if (isHighSurrogate(unit) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
             appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00), out);
             ++i;
         } else if (isHighSurrogate(unit) || isLowSurrogate(unit) || unit > 0xFFFF) {
-            if (strict)
-                return false;
+            if (strict) return false;
             appendUtf8(0xFFFD, out);
         } else {
             appendUtf8(unit, out);
@@ -63,8 +57,7 @@ bool utf16ToUtf8(std::u32string_view units, bool strict, std::string& out)
     return true;
 }
 
-bool utf8ToUtf16(std::string_view bytes, Utf8Mode mode, std::u32string& out)
-{
+bool utf8ToUtf16(std::string_view bytes, Utf8Mode mode, std::u32string& out) {
     size_t i = 0;
     while (i < bytes.size()) {
         const unsigned char lead = bytes[i];
@@ -100,8 +93,7 @@ bool utf8ToUtf16(std::string_view bytes, Utf8Mode mode, std::u32string& out)
             i += length;
             continue;
         }
-        if (mode == Utf8Mode::Strict)
-            return false;
+        if (mode == Utf8Mode::Strict) return false;
         out.push_back(0xFFFD);
         // One replacement for the lead byte and the continuation bytes that belong to it.
         size_t skip = 1;

@@ -11,9 +11,9 @@ namespace win32 {
 bool utf16ToUtf8(std::u32string_view units, bool strict, std::string& out);
 
 enum class Utf8Mode {
-    Strict,           // any invalid sequence fails
-    Replace,          // each invalid sequence becomes U+FFFD
-    KeepSurrogates,   // as Replace, but encoded surrogates (ED A0 80 .. ED BF BF) stay lone units
+    Strict,          // any invalid sequence fails
+    Replace,         // each invalid sequence becomes U+FFFD
+    KeepSurrogates,  // as Replace, but encoded surrogates (ED A0 80 .. ED BF BF) stay lone units
 };
 bool utf8ToUtf16(std::string_view bytes, Utf8Mode mode, std::u32string& out);
 

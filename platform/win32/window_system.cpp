@@ -11,40 +11,32 @@
 namespace win32 {
 namespace {
 
-std::unordered_map<const QWidget*, std::unique_ptr<WindowRecord>>& records()
-{
+std::unordered_map<const QWidget*, std::unique_ptr<WindowRecord>>& records() {
     static std::unordered_map<const QWidget*, std::unique_ptr<WindowRecord>> map;
     return map;
 }
 
 }  // namespace
 
-std::vector<std::unique_ptr<WindowClass>>& windowClasses()
-{
+std::vector<std::unique_ptr<WindowClass>>& windowClasses() {
     static std::vector<std::unique_ptr<WindowClass>> classes;
     return classes;
 }
 
-WindowRecord* findRecord(HWND window)
-{
-    if (!window)
-        return nullptr;
+WindowRecord* findRecord(HWND window) {
+    if (!window) return nullptr;
     auto it = records().find(reinterpret_cast<const QWidget*>(window));
-    if (it == records().end() || !it->second->widget || it->second->destroying)
-        return nullptr;
+    if (it == records().end() || !it->second->widget || it->second->destroying) return nullptr;
     return it->second.get();
 }
 
-WindowRecord* recordOrFail(HWND window)
-{
+WindowRecord* recordOrFail(HWND window) {
     WindowRecord* record = findRecord(window);
-    if (!record)
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!record) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return record;
 }
 
-WindowRecord* addRecord(QWidget* widget)
-{
+WindowRecord* addRecord(QWidget* widget) {
     auto& slot = records()[widget];
     if (!slot) {
         slot = std::make_unique<WindowRecord>();
@@ -55,51 +47,41 @@ WindowRecord* addRecord(QWidget* widget)
     return slot.get();
 }
 
-void removeRecord(QWidget* widget)
-{
+void removeRecord(QWidget* widget) {
     records().erase(widget);
 }
 
-HWND handleOf(const QWidget* widget)
-{
+HWND handleOf(const QWidget* widget) {
     return reinterpret_cast<HWND>(const_cast<QWidget*>(widget));
 }
 
-WindowClass* findClass(LPCWSTR name)
-{
-    if (!name)
-        return nullptr;
+WindowClass* findClass(LPCWSTR name) {
+    if (!name) return nullptr;
     const std::u16string wanted = toUtf16(name);
     for (auto& windowClass : windowClasses()) {
-        if (windowClass->name.size() != wanted.size())
-            continue;
+        if (windowClass->name.size() != wanted.size()) continue;
         // Class names compare without regard to case, as on Windows (ASCII letters).
         bool same = true;
         for (size_t i = 0; i < wanted.size() && same; ++i) {
             auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
             same = lower(wanted[i]) == lower(windowClass->name[i]);
         }
-        if (same)
-            return windowClass.get();
+        if (same) return windowClass.get();
     }
     return nullptr;
 }
 
-LRESULT callProcedure(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (!record.procedure)
-        return 0;
+LRESULT callProcedure(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!record.procedure) return 0;
     return record.procedure(handleOf(record.widget), message, wParam, lParam);
 }
 
-qreal ratioOf(const QWidget* widget)
-{
+qreal ratioOf(const QWidget* widget) {
     const qreal ratio = widget->devicePixelRatioF();
     return ratio > 0 ? ratio : 1.0;
 }
 
-QRect physicalGeometryOf(const WindowRecord& record)
-{
+QRect physicalGeometryOf(const WindowRecord& record) {
     const QWidget* widget = record.widget;
     const qreal ratio = ratioOf(widget);
     if (record.geometryRatio == ratio && record.logicalGeometry == widget->geometry())
@@ -116,17 +98,15 @@ QRect physicalGeometryOf(const WindowRecord& record)
     return QRect(origin, QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
 }
 
-void setPhysicalGeometry(WindowRecord& record, const QRect& physical)
-{
+void setPhysicalGeometry(WindowRecord& record, const QRect& physical) {
     QWidget* widget = record.widget;
     qreal ratio = ratioOf(widget);
     QPoint origin = physical.topLeft();
     if (widget->isWindow()) {
-        QScreen* screen = screenFromMonitor(MonitorFromPoint(POINT{physical.x(), physical.y()},
-                                                             MONITOR_DEFAULTTONEAREST));
+        QScreen* screen =
+            screenFromMonitor(MonitorFromPoint(POINT{physical.x(), physical.y()}, MONITOR_DEFAULTTONEAREST));
         if (screen) {
-            if (screen != widget->screen())
-                widget->setScreen(screen);
+            if (screen != widget->screen()) widget->setScreen(screen);
             ratio = screen->devicePixelRatio();
             const QPoint screenOrigin = screen->geometry().topLeft();
             origin = screenOrigin + QPoint(qRound((origin.x() - screenOrigin.x()) / ratio),
@@ -141,36 +121,30 @@ void setPhysicalGeometry(WindowRecord& record, const QRect& physical)
     record.logicalGeometry = logical;
     record.geometryRatio = ratio;
     widget->setGeometry(logical);
-    if (!record.widget || record.destroying)
-        return;
+    if (!record.widget || record.destroying) return;
     if (widget->geometry() != logical)
         record.geometryRatio = 0;  // Qt applied the size limits: report what it made
     reportSize(record);
 }
 
-void applyTrackingLimits(WindowRecord& record)
-{
-    if (!record.procedure || !record.widget->isWindow())
-        return;
+void applyTrackingLimits(WindowRecord& record) {
+    if (!record.procedure || !record.widget->isWindow()) return;
     MINMAXINFO info{};
     callProcedure(record, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    if (!record.widget || record.destroying)
-        return;
+    if (!record.widget || record.destroying) return;
     const qreal ratio = ratioOf(record.widget);
     auto logical = [ratio](LONG physical) { return int(std::ceil(physical / ratio - 1e-9)); };
     record.widget->setMinimumSize(std::max(0, logical(info.ptMinTrackSize.x)),
                                   std::max(0, logical(info.ptMinTrackSize.y)));
-    record.widget->setMaximumSize(info.ptMaxTrackSize.x > 0 ? logical(info.ptMaxTrackSize.x) : QWIDGETSIZE_MAX,
-                                  info.ptMaxTrackSize.y > 0 ? logical(info.ptMaxTrackSize.y) : QWIDGETSIZE_MAX);
+    record.widget->setMaximumSize(
+        info.ptMaxTrackSize.x > 0 ? logical(info.ptMaxTrackSize.x) : QWIDGETSIZE_MAX,
+        info.ptMaxTrackSize.y > 0 ? logical(info.ptMaxTrackSize.y) : QWIDGETSIZE_MAX);
 }
 
-void reportSize(WindowRecord& record)
-{
-    if (!record.procedure)
-        return;
+void reportSize(WindowRecord& record) {
+    if (!record.procedure) return;
     const QSize size = physicalGeometryOf(record).size();
-    if (size == record.reportedSize)
-        return;
+    if (size == record.reportedSize) return;
     record.reportedSize = size;
     WPARAM kind = SIZE_RESTORED;
     if (record.widget->isMinimized())
@@ -180,13 +154,10 @@ void reportSize(WindowRecord& record)
     callProcedure(record, WM_SIZE, kind, MAKELPARAM(size.width(), size.height()));
 }
 
-void reportDpi(WindowRecord& record)
-{
-    if (!record.procedure || !record.widget->isWindow())
-        return;
+void reportDpi(WindowRecord& record) {
+    if (!record.procedure || !record.widget->isWindow()) return;
     const UINT dpi = dpiForScreen(record.widget->screen());
-    if (dpi == record.dpi)
-        return;
+    if (dpi == record.dpi) return;
     record.dpi = dpi;
     // The suggestion keeps the window's logical geometry at the new ratio.
     const qreal ratio = dpi / 96.0;
@@ -198,8 +169,7 @@ void reportDpi(WindowRecord& record)
     callProcedure(record, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
-void broadcast(UINT message, WPARAM wParam, LPARAM lParam)
-{
+void broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
     std::vector<HWND> targets;
     for (auto& [widget, record] : records()) {
         if (record->procedure && record->widget && !record->destroying && widget->isWindow())
@@ -207,23 +177,18 @@ void broadcast(UINT message, WPARAM wParam, LPARAM lParam)
     }
     // A procedure may destroy windows: look each one up again.
     for (HWND target : targets) {
-        if (WindowRecord* record = findRecord(target))
-            callProcedure(*record, message, wParam, lParam);
+        if (WindowRecord* record = findRecord(target)) callProcedure(*record, message, wParam, lParam);
     }
 }
 
-QString toQString(LPCWSTR text)
-{
-    if (!text)
-        return {};
+QString toQString(LPCWSTR text) {
+    if (!text) return {};
     int length = 0;
-    while (text[length])
-        ++length;
+    while (text[length]) ++length;
     return toQString(text, length);
 }
 
-QString toQString(LPCWSTR text, int length)
-{
+QString toQString(LPCWSTR text, int length) {
     QString result;
     result.reserve(length);
     for (int i = 0; i < length; ++i)
@@ -231,24 +196,19 @@ QString toQString(LPCWSTR text, int length)
     return result;
 }
 
-std::u16string toUtf16(LPCWSTR text)
-{
+std::u16string toUtf16(LPCWSTR text) {
     std::u16string result;
-    for (; text && *text; ++text)
-        result.push_back(*text > 0xFFFF ? u'\xFFFD' : char16_t(*text));
+    for (; text && *text; ++text) result.push_back(*text > 0xFFFF ? u'\xFFFD' : char16_t(*text));
     return result;
 }
 
-QWidget* widgetFromHandle(HWND window)
-{
+QWidget* widgetFromHandle(HWND window) {
     WindowRecord* record = findRecord(window);
     return record ? record->widget.data() : nullptr;
 }
 
-HWND handleFromWidget(QWidget* widget)
-{
-    if (!widget)
-        return nullptr;
+HWND handleFromWidget(QWidget* widget) {
+    if (!widget) return nullptr;
     addRecord(widget);
     return handleOf(widget);
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include <QPointer>
-#include <Qt>
 #include <QRect>
+#include <Qt>
 
 #include "win32/windows.h"
 
@@ -32,7 +32,7 @@ struct WindowRecord {
     WNDPROC procedure = nullptr;
     LONG_PTR userData = 0;
     bool destroyStarted = false;  // WM_DESTROY sent
-    bool destroying = false;       // the handle no longer resolves
+    bool destroying = false;      // the handle no longer resolves
     // The last geometry given in physical pixels and the logical geometry it became: while the widget
     // keeps that logical geometry at that ratio, the physical one is reported back unrounded.
     QRect physicalGeometry;

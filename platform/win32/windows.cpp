@@ -8,8 +8,7 @@
 
 using namespace win32;
 
-ATOM RegisterClassW(const WNDCLASSW* windowClass)
-{
+ATOM RegisterClassW(const WNDCLASSW* windowClass) {
     static ATOM nextAtom = 0xC000;
     if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -28,8 +27,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
     return nextAtom++;
 }
 
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
-{
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     WindowClass* windowClass = findClass(className);
     if (!windowClass) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -43,8 +41,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
     return TRUE;
 }
 
-BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW info)
-{
+BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW info) {
     WindowClass* windowClass = findClass(className);
     if (!windowClass) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -58,8 +55,7 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW info)
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
-{
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if (!qApp) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -80,8 +76,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     const bool child = (style & WS_CHILD) && parentWidget;
 
     auto* widget = new MessageWindow(child ? parentWidget : nullptr);
-    if (!child)
-        widget->winId();  // the platform window: its screen signals and its X id exist from now on
+    if (!child) widget->winId();  // the platform window: its screen signals and its X id exist from now on
     widget->watchScreen();
     WindowRecord& record = *addRecord(widget);
     record.windowClass = windowClass;
@@ -89,85 +84,66 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     const HWND handle = handleOf(widget);
 
     widget->setWindowTitle(toQString(windowName));
-    if (QIcon* icon = iconFromHandle(windowClass->info.hIcon))
-        widget->setWindowIcon(*icon);
-    if (windowClass->info.hCursor)
-        widget->setCursor(cursorFromHandle(windowClass->info.hCursor));
-    if (x == CW_USEDEFAULT)
-        x = y = 0;
-    if (width == CW_USEDEFAULT)
-        width = height = 0;
+    if (QIcon* icon = iconFromHandle(windowClass->info.hIcon)) widget->setWindowIcon(*icon);
+    if (windowClass->info.hCursor) widget->setCursor(cursorFromHandle(windowClass->info.hCursor));
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
     // Placed before the procedure is attached: the first WM_SIZE follows WM_CREATE.
     setPhysicalGeometry(record, QRect(x, y, width, height));
     record.dpi = dpiForScreen(widget->screen());
     record.procedure = windowClass->info.lpfnWndProc;
 
-    CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, LONG(style), windowName,
-                         className, exStyle};
+    CREATESTRUCTW create{param, instance, menu,        parent,     height,    width,
+                         y,     x,        LONG(style), windowName, className, exStyle};
     auto fail = [handle] {
         DestroyWindow(handle);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     };
     applyTrackingLimits(record);
-    if (!callProcedure(record, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)))
-        return fail();
-    if (!findRecord(handle))
-        return nullptr;
-    if (callProcedure(record, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)
-        return fail();
-    if (!findRecord(handle))
-        return nullptr;
+    if (!callProcedure(record, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) return fail();
+    if (!findRecord(handle)) return nullptr;
+    if (callProcedure(record, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) return fail();
+    if (!findRecord(handle)) return nullptr;
     reportSize(record);
-    if (style & WS_VISIBLE)
-        ShowWindow(handle, SW_SHOW);
+    if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
     watchColourScheme();
     watchFonts();
     return handle;
 }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM)
-{
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    default:
-        return 0;
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(window); return 0;
+        default: return 0;
     }
 }
 
 namespace {
 
 // Sends WM_DESTROY to the window and then to its children, as Windows does, then WM_NCDESTROY.
-void releaseWindow(WindowRecord& record)
-{
+void releaseWindow(WindowRecord& record) {
     record.destroyStarted = true;
     callProcedure(record, WM_DESTROY, 0, 0);
     if (record.widget) {
         for (auto* child : record.widget->findChildren<MessageWindow*>(Qt::FindDirectChildrenOnly)) {
             WindowRecord* childRecord = findRecord(handleOf(child));
-            if (childRecord && !childRecord->destroyStarted)
-                releaseWindow(*childRecord);
+            if (childRecord && !childRecord->destroyStarted) releaseWindow(*childRecord);
         }
     }
     record.destroying = true;
     callProcedure(record, WM_NCDESTROY, 0, 0);
     record.userData = 0;
-    if (record.windowClass)
-        --record.windowClass->windowCount;
+    if (record.windowClass) --record.windowClass->windowCount;
     record.windowClass = nullptr;
 }
 
 }  // namespace
 
-BOOL DestroyWindow(HWND window)
-{
+BOOL DestroyWindow(HWND window) {
     WindowRecord* record = recordOrFail(window);
-    if (!record || record->destroyStarted)
-        return FALSE;
+    if (!record || record->destroyStarted) return FALSE;
     QWidget* widget = record->widget;
     widget->hide();
     if (record->procedure)
@@ -179,67 +155,52 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-BOOL IsWindow(HWND window)
-{
+BOOL IsWindow(HWND window) {
     return findRecord(window) ? TRUE : FALSE;
 }
 
-BOOL IsWindowVisible(HWND window)
-{
+BOOL IsWindowVisible(HWND window) {
     WindowRecord* record = findRecord(window);
     return record && record->widget->isVisible() ? TRUE : FALSE;
 }
 
-LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* record = recordOrFail(window);
     return record ? callProcedure(*record, message, wParam, lParam) : 0;
 }
 
-BOOL SetWindowTextW(HWND window, LPCWSTR text)
-{
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
     WindowRecord* record = recordOrFail(window);
-    if (!record)
-        return FALSE;
+    if (!record) return FALSE;
     record->widget->setWindowTitle(toQString(text));
     return TRUE;
 }
 
-LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
-{
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     WindowRecord* record = recordOrFail(window);
-    if (!record)
-        return 0;
+    if (!record) return 0;
     LONG_PTR previous = 0;
     switch (index) {
-    case GWLP_USERDATA:
-        previous = record->userData;
-        record->userData = value;
-        break;
-    case GWLP_WNDPROC:
-        previous = reinterpret_cast<LONG_PTR>(record->procedure);
-        record->procedure = reinterpret_cast<WNDPROC>(value);
-        break;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        case GWLP_USERDATA:
+            previous = record->userData;
+            record->userData = value;
+            break;
+        case GWLP_WNDPROC:
+            previous = reinterpret_cast<LONG_PTR>(record->procedure);
+            record->procedure = reinterpret_cast<WNDPROC>(value);
+            break;
+        default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
     }
     SetLastError(ERROR_SUCCESS);
     return previous;
 }
 
-LONG_PTR GetWindowLongPtrW(HWND window, int index)
-{
+LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     WindowRecord* record = recordOrFail(window);
-    if (!record)
-        return 0;
+    if (!record) return 0;
     switch (index) {
-    case GWLP_USERDATA:
-        return record->userData;
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(record->procedure);
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        case GWLP_USERDATA: return record->userData;
+        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->procedure);
+        default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
     }
 }

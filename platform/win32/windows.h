@@ -395,8 +395,8 @@ HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD
 // ---- shell ----
 // Opens the address with the desktop's handler (QDesktopServices); the result is above 32 only when
 // a handler took it, SE_ERR_NOASSOC when none did, ERROR_FILE_NOT_FOUND for an empty address.
-HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
-                        LPCWSTR directory, INT showCommand);
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand);
 
 // ---- console ----
 // The process's console is its controlling terminal. AttachConsole(ATTACH_PARENT_PROCESS) succeeds

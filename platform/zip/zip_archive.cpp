@@ -106,8 +106,7 @@ struct StreamingZip::Output {
     static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
         auto* self = static_cast<Output*>(state);
         switch (command) {
-            case ZIP_SOURCE_SUPPORTS:
-                return ZIP_SOURCE_SUPPORTS_WRITABLE;
+            case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
             case ZIP_SOURCE_STAT: {
                 // A new, empty archive: nothing to read back.
                 auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->error);
@@ -117,20 +116,17 @@ struct StreamingZip::Output {
                 stat->valid |= ZIP_STAT_SIZE;
                 return sizeof(zip_stat_t);
             }
-            case ZIP_SOURCE_ACCEPT_EMPTY:
-                return 1;
+            case ZIP_SOURCE_ACCEPT_EMPTY: return 1;
             case ZIP_SOURCE_OPEN:
             case ZIP_SOURCE_CLOSE:
             case ZIP_SOURCE_BEGIN_WRITE:
             case ZIP_SOURCE_COMMIT_WRITE:
             case ZIP_SOURCE_ROLLBACK_WRITE:
             case ZIP_SOURCE_REMOVE:
-            case ZIP_SOURCE_FREE:
-                return 0;
+            case ZIP_SOURCE_FREE: return 0;
             case ZIP_SOURCE_READ:
             case ZIP_SOURCE_SEEK:
-            case ZIP_SOURCE_TELL:
-                return 0;
+            case ZIP_SOURCE_TELL: return 0;
             case ZIP_SOURCE_WRITE: {
                 const auto* bytes = static_cast<const uint8_t*>(data);
                 zip_uint64_t left = length;
@@ -153,11 +149,8 @@ struct StreamingZip::Output {
                 if (at < 0) return self->failed(errno);
                 return zip_int64_t(at);
             }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&self->error, data, length);
-            default:
-                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
+            case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, length);
+            default: zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0); return -1;
         }
     }
 };

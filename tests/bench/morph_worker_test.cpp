@@ -28,7 +28,8 @@ Bytes readFile(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class MorphWorker : public testing::Test {
@@ -48,7 +49,8 @@ protected:
         const std::string command = std::string(MORPH_WORKER) + " " + arguments + " 2>" + errors.string();
         const int status = std::system(command.c_str());
         std::ifstream in(errors);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                std::string(std::istreambuf_iterator<char>(in), {})};
     }
     std::string path(const char* name) const { return (m_dir / name).string(); }
 

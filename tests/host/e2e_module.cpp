@@ -18,32 +18,30 @@
 namespace {
 
 // The window's _GTK_THEME_VARIANT as the X server holds it ("-" without X11 or without the property).
-std::string x11ThemeVariant(QWidget* window)
-{
+std::string x11ThemeVariant(QWidget* window) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return "-";
+    if (!connection) return "-";
     const char name[] = "_GTK_THEME_VARIANT";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return "-";
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, xcb_window_t(window->winId()), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-        nullptr);
+    if (!atom) return "-";
+    xcb_get_property_reply_t* property =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(window->winId()), atom->atom,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                               nullptr);
     std::string value = "-";
     if (property && xcb_get_property_value_length(property) > 0)
-        value.assign(static_cast<const char*>(xcb_get_property_value(property)), size_t(xcb_get_property_value_length(property)));
+        value.assign(static_cast<const char*>(xcb_get_property_value(property)),
+                     size_t(xcb_get_property_value_length(property)));
     free(property);
     free(atom);
     return value;
 }
 
-void closeWhenShown(QPointer<QWidget> root)
-{
-    if (!root)
-        return;
+void closeWhenShown(QPointer<QWidget> root) {
+    if (!root) return;
     QWidget* window = root->window();
     if (window == root || !window->isVisible()) {
         QTimer::singleShot(10, [root] { closeWhenShown(root); });
@@ -52,7 +50,8 @@ void closeWhenShown(QPointer<QWidget> root)
     const QRect geometry = window->geometry();
     std::printf("window \"%s\" %d %d %d %d ratio %.2f variant %s x11 %s\n", qPrintable(window->windowTitle()),
                 geometry.x(), geometry.y(), geometry.width(), geometry.height(), window->devicePixelRatioF(),
-                qPrintable(window->property("_GTK_THEME_VARIANT").toString()), x11ThemeVariant(window).c_str());
+                qPrintable(window->property("_GTK_THEME_VARIANT").toString()),
+                x11ThemeVariant(window).c_str());
     std::fflush(stdout);
     window->close();
 }
@@ -61,8 +60,7 @@ void closeWhenShown(QPointer<QWidget> root)
 
 extern "C" __attribute__((visibility("default"))) void vellum_app_register_plugins(vellum::AppHost*) {}
 
-extern "C" __attribute__((visibility("default"))) void vellum_app_main(vellum::AppHost* host)
-{
+extern "C" __attribute__((visibility("default"))) void vellum_app_main(vellum::AppHost* host) {
     auto* root = new QLabel(QStringLiteral("end to end"));
     host->runApp(root);
     closeWhenShown(root);

@@ -11,27 +11,22 @@
 
 namespace fake {
 
-EngineLog& log()
-{
+EngineLog& log() {
     static EngineLog entries;
     return entries;
 }
 
-void reset()
-{
+void reset() {
     log() = EngineLog{};
 }
 
-void presentFrame()
-{
+void presentFrame() {
     auto callback = std::move(log().nextFrame);
     log().nextFrame = nullptr;
-    if (callback)
-        callback();
+    if (callback) callback();
 }
 
-int indexOf(const std::string& call)
-{
+int indexOf(const std::string& call) {
     const auto& calls = log().calls;
     const auto it = std::find(calls.begin(), calls.end(), call);
     return it == calls.end() ? -1 : int(it - calls.begin());
@@ -60,10 +55,7 @@ public:
 
 class FakeRegistrar : public PluginRegistrar {
 public:
-    explicit FakeRegistrar(std::string key)
-        : m_key(std::move(key))
-    {
-    }
+    explicit FakeRegistrar(std::string key) : m_key(std::move(key)) {}
     const std::string& key() const override { return m_key; }
     BinaryMessenger* messenger() override { return &m_messenger; }
     HWND viewWindowHandle() const override { return nullptr; }
@@ -81,11 +73,9 @@ std::vector<std::unique_ptr<FakeRegistrar>> registrars;
 
 }  // namespace
 
-ViewController* createViewController(int width, int height, const EngineProject&)
-{
+ViewController* createViewController(int width, int height, const EngineProject&) {
     fake::log().calls.push_back("create " + std::to_string(width) + "x" + std::to_string(height));
-    if (fake::log().onCreateController)
-        fake::log().onCreateController();
+    if (fake::log().onCreateController) fake::log().onCreateController();
     auto* controller = new ViewController;
     if (!fake::log().failEngine) {
         controller->engine = std::make_unique<Engine>();
@@ -100,71 +90,58 @@ ViewController* createViewController(int width, int height, const EngineProject&
     return controller;
 }
 
-void destroyViewController(ViewController* controller)
-{
-    if (!controller)
-        return;
+void destroyViewController(ViewController* controller) {
+    if (!controller) return;
     fake::log().calls.push_back("destroy");
     fake::log().engineAlive = false;
     fake::log().view = nullptr;
     delete controller;
 }
 
-Engine* controllerEngine(ViewController* controller)
-{
+Engine* controllerEngine(ViewController* controller) {
     return controller ? controller->engine.get() : nullptr;
 }
 
-View* controllerView(ViewController* controller)
-{
+View* controllerView(ViewController* controller) {
     return controller ? controller->view.get() : nullptr;
 }
 
-HWND viewWindowHandle(View*)
-{
+HWND viewWindowHandle(View*) {
     return win32::handleFromWidget(fake::log().view);
 }
 
-PluginRegistrar* pluginRegistrar(Engine*, const std::string& key)
-{
+PluginRegistrar* pluginRegistrar(Engine*, const std::string& key) {
     fake::log().calls.push_back("registrar " + key);
     registrars.push_back(std::make_unique<FakeRegistrar>(key));
     return registrars.back().get();
 }
 
-BinaryMessenger* engineMessenger(Engine*)
-{
+BinaryMessenger* engineMessenger(Engine*) {
     return &messenger;
 }
 
-void setNextFrameCallback(Engine*, std::function<void()> callback)
-{
+void setNextFrameCallback(Engine*, std::function<void()> callback) {
     fake::log().calls.push_back("frame callback");
     fake::log().nextFrame = std::move(callback);
 }
 
-void forceRedraw(ViewController*)
-{
+void forceRedraw(ViewController*) {
     fake::log().calls.push_back("redraw");
 }
 
-bool handleTopLevelWindowProc(ViewController*, HWND, UINT message, WPARAM, LPARAM, LRESULT* result)
-{
+bool handleTopLevelWindowProc(ViewController*, HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
     fake::log().offered.push_back(message);
-    if (!fake::log().handledMessages.count(message))
-        return false;
+    if (!fake::log().handledMessages.count(message)) return false;
     *result = fake::log().handledResult;
     return true;
 }
 
-void reloadSystemFonts(Engine*)
-{
+void reloadSystemFonts(Engine*) {
     fake::log().calls.push_back("reload fonts");
 }
 
 // The engine's own rule: 96 x the device pixel ratio of the monitor's screen.
-UINT dpiForMonitor(HMONITOR monitor)
-{
+UINT dpiForMonitor(HMONITOR monitor) {
     const QScreen* screen = win32::screenFromMonitor(monitor);
     return screen ? win32::dpiForScreen(screen) : 96;
 }
@@ -172,19 +149,15 @@ UINT dpiForMonitor(HMONITOR monitor)
 void resyncOutputStreams() {}
 
 MethodChannel::MethodChannel(BinaryMessenger* messenger, std::string name)
-    : m_messenger(messenger)
-    , m_name(std::move(name))
-{
+    : m_messenger(messenger), m_name(std::move(name)) {
     fake::log().calls.push_back("channel " + m_name);
 }
 
-MethodChannel::~MethodChannel()
-{
+MethodChannel::~MethodChannel() {
     fake::log().calls.push_back("channel closed");
 }
 
-void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
-{
+void MethodChannel::setMethodCallHandler(MethodCallHandler handler) {
     fake::log().calls.push_back(handler ? "handler " + m_name : "handler removed " + m_name);
     m_hasHandler = bool(handler);
 }
@@ -194,9 +167,8 @@ void MethodChannel::invokeMethod(const std::string&, const EncodableValue&, Repl
 }  // namespace vellum
 
 // The plug-ins' registration entries: each records that it ran, with the key of the registrar it got.
-#define FAKE_PLUGIN_ENTRY(function)                                                                   \
-    void function(vellum::PluginRegistrar* registrar)                                                 \
-    {                                                                                                 \
+#define FAKE_PLUGIN_ENTRY(function)                                                                          \
+    void function(vellum::PluginRegistrar* registrar) {                                                      \
         fake::log().calls.push_back(std::string(#function "(") + (registrar ? registrar->key() : "") + ")"); \
     }
 FAKE_PLUGIN_ENTRY(registerConnectivityPlugin)

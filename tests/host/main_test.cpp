@@ -14,8 +14,7 @@ namespace {
 class WWinMain : public testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         fake::reset();
         char program[] = "morphdesk";
         char* argv[] = {program};
@@ -24,15 +23,13 @@ protected:
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
-TEST_F(WWinMain, ReturnsOneWhenTheEnginesViewCannotBeMade)
-{
+TEST_F(WWinMain, ReturnsOneWhenTheEnginesViewCannotBeMade) {
     fake::log().failView = true;
     EXPECT_EQ(wWinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT), 1);
     EXPECT_EQ(fake::indexOf("frame callback"), -1);
 }
 
-TEST_F(WWinMain, ShowsTheWindowWithTheFirstFrameAndReturnsZeroOnClose)
-{
+TEST_F(WWinMain, ShowsTheWindowWithTheFirstFrameAndReturnsZeroOnClose) {
     QWidget* shown = nullptr;
     QRect geometry;
     QString title;
@@ -45,8 +42,7 @@ TEST_F(WWinMain, ShowsTheWindowWithTheFirstFrameAndReturnsZeroOnClose)
             title = shown->windowTitle();
         }
         QTimer::singleShot(0, [&] {
-            if (shown)
-                shown->close();
+            if (shown) shown->close();
         });
     });
     EXPECT_EQ(wWinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT), 0);

@@ -18,8 +18,7 @@ struct Installation {
     QTemporaryDir folder;
     QString program;
 
-    explicit Installation(const char* module)
-    {
+    explicit Installation(const char* module) {
         const fs::path root = folder.path().toStdString();
         program = QString::fromStdString((root / "morphdesk").string());
         fs::copy_file(MORPHDESK_PATH, root / "morphdesk");
@@ -37,13 +36,11 @@ struct Outcome {
 };
 
 // `wrapper`, when given, starts the program (the program then follows as its argument).
-Outcome run(const QString& program, const QStringList& environment, const QString& wrapper = {})
-{
+Outcome run(const QString& program, const QStringList& environment, const QString& wrapper = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString& entry : environment)
-        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    for (const QString& entry : environment) env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     process.setProcessEnvironment(env);
     // From another working folder: "data" belongs to the program's folder.
     process.setWorkingDirectory(QDir::rootPath());
@@ -53,7 +50,8 @@ Outcome run(const QString& program, const QStringList& environment, const QStrin
         process.start(wrapper, {QStringLiteral("-a"), program});
     EXPECT_TRUE(process.waitForFinished(30000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 struct ScaleCase {
@@ -63,42 +61,41 @@ struct ScaleCase {
     const char* expected;
 };
 
-void PrintTo(const ScaleCase& c, std::ostream* os)
-{
+void PrintTo(const ScaleCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class Morphdesk : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(Morphdesk, ShowsTheWindowAtItsFirstFrameAndEndsWithZeroWhenClosed)
-{
+TEST_P(Morphdesk, ShowsTheWindowAtItsFirstFrameAndEndsWithZeroWhenClosed) {
     Installation installation(E2E_MODULE_PATH);
-    const Outcome result = run(installation.program, {QStringLiteral("QT_SCALE_FACTOR=") + GetParam().scale,
-                                                  QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=") + GetParam().lightTheme});
+    const Outcome result =
+        run(installation.program, {QStringLiteral("QT_SCALE_FACTOR=") + GetParam().scale,
+                                   QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=") + GetParam().lightTheme});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.contains(QString::fromLatin1(GetParam().expected))) << result.out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Morphdesk,
-    testing::Values(ScaleCase{"unscaledDark", "1", "0", "window \"Morphello\" 10 10 1280 720 ratio 1.00 variant dark x11 -"},
-                    ScaleCase{"scaledLight", "1.5", "1", "window \"Morphello\" 10 10 1280 720 ratio 1.50 variant light x11 -"}),
+    testing::Values(ScaleCase{"unscaledDark", "1", "0",
+                              "window \"Morphello\" 10 10 1280 720 ratio 1.00 variant dark x11 -"},
+                    ScaleCase{"scaledLight", "1.5", "1",
+                              "window \"Morphello\" 10 10 1280 720 ratio 1.50 variant light x11 -"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MorphdeskOnX11, TitleBarModeReachesTheXServer)
-{
+TEST(MorphdeskOnX11, TitleBarModeReachesTheXServer) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
     Installation installation(E2E_MODULE_PATH);
-    const Outcome result = run(installation.program,
-                               {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=0")}, xvfb);
+    const Outcome result =
+        run(installation.program,
+            {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=0")}, xvfb);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.contains(QStringLiteral("variant dark x11 dark"))) << result.out.toStdString();
 }
 
-TEST(MorphdeskFailure, MissingApplicationModuleEndsWithOne)
-{
+TEST(MorphdeskFailure, MissingApplicationModuleEndsWithOne) {
     Installation installation(nullptr);
     const Outcome result = run(installation.program, {});
     EXPECT_EQ(result.exitCode, 1);

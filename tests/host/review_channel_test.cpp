@@ -22,11 +22,11 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-vellum::MethodReply call(const std::string& method, const vellum::EncodableValue& arguments)
-{
+vellum::MethodReply call(const std::string& method, const vellum::EncodableValue& arguments) {
     std::optional<std::vector<uint8_t>> reply;
     int replies = 0;
-    handleReviewCall({method, arguments}, std::make_unique<vellum::MethodResult>([&](std::vector<uint8_t> bytes) {
+    handleReviewCall({method, arguments},
+                     std::make_unique<vellum::MethodResult>([&](std::vector<uint8_t> bytes) {
                          reply = std::move(bytes);
                          ++replies;
                      }));
@@ -38,14 +38,15 @@ vellum::MethodReply call(const std::string& method, const vellum::EncodableValue
 class ReviewChannel : public testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
-    void SetUp() override { QDesktopServices::setUrlHandler(QStringLiteral("ms-windows-store"), &m_store, "open"); }
+    void SetUp() override {
+        QDesktopServices::setUrlHandler(QStringLiteral("ms-windows-store"), &m_store, "open");
+    }
     void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("ms-windows-store")); }
 
     Store m_store;
 };
 
-TEST_F(ReviewChannel, OpensTheStoresReviewAddressAndRepliesTrue)
-{
+TEST_F(ReviewChannel, OpensTheStoresReviewAddressAndRepliesTrue) {
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", "ABC"}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(true));
@@ -53,8 +54,7 @@ TEST_F(ReviewChannel, OpensTheStoresReviewAddressAndRepliesTrue)
     EXPECT_EQ(m_store.opened.front().toString(), QStringLiteral("ms-windows-store://review/?ProductId=ABC"));
 }
 
-TEST_F(ReviewChannel, RepliesFalseWhenNoHandlerTakesTheAddress)
-{
+TEST_F(ReviewChannel, RepliesFalseWhenNoHandlerTakesTheAddress) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("ms-windows-store"));
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", "ABC"}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
@@ -66,15 +66,13 @@ struct BadArguments {
     vellum::EncodableValue arguments;
 };
 
-void PrintTo(const BadArguments& c, std::ostream* os)
-{
+void PrintTo(const BadArguments& c, std::ostream* os) {
     *os << c.name;
 }
 
 class ReviewChannelArguments : public ReviewChannel, public testing::WithParamInterface<BadArguments> {};
 
-TEST_P(ReviewChannelArguments, RepliesFalseWithoutCallingTheShell)
-{
+TEST_P(ReviewChannelArguments, RepliesFalseWithoutCallingTheShell) {
     const auto reply = call("requestReview", GetParam().arguments);
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(false));
@@ -90,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArguments{"notUtf8", vellum::EncodableMap{{"productId", "\xFF"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReviewChannel, OtherMethodsAreNotImplemented)
-{
+TEST_F(ReviewChannel, OtherMethodsAreNotImplemented) {
     for (const char* method : {"requestreview", "RequestReview", "openStore", ""}) {
         const auto reply = call(method, vellum::EncodableMap{{"productId", "ABC"}});
         EXPECT_EQ(reply.kind, vellum::MethodReply::Kind::NotImplemented) << method;

@@ -19,15 +19,13 @@ protected:
     void SetUp() override { fake::reset(); }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    static std::vector<std::string> callsFrom(size_t first)
-    {
+    static std::vector<std::string> callsFrom(size_t first) {
         const auto& calls = fake::log().calls;
         return {calls.begin() + std::min(first, calls.size()), calls.end()};
     }
 };
 
-TEST_F(VellumWindowTest, OnCreateStartsTheEngineAndRegistersThePluginsInOrder)
-{
+TEST_F(VellumWindowTest, OnCreateStartsTheEngineAndRegistersThePluginsInOrder) {
     VellumWindow window(vellum::EngineProject{});
     ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {640, 360}));
     const std::vector<std::string> expected = {
@@ -61,8 +59,7 @@ TEST_F(VellumWindowTest, OnCreateStartsTheEngineAndRegistersThePluginsInOrder)
     EXPECT_EQ(top->focusWidget(), fake::log().view);
 }
 
-TEST_F(VellumWindowTest, WindowAppearsOnlyWithTheFirstFrame)
-{
+TEST_F(VellumWindowTest, WindowAppearsOnlyWithTheFirstFrame) {
     VellumWindow window(vellum::EngineProject{});
     ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {640, 360}));
     QCoreApplication::processEvents();
@@ -77,15 +74,13 @@ struct FailureCase {
     bool failView;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
+void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class VellumWindowFailure : public VellumWindowTest, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(VellumWindowFailure, WithoutEngineOrViewCreateFailsAndNothingIsRegistered)
-{
+TEST_P(VellumWindowFailure, WithoutEngineOrViewCreateFailsAndNothingIsRegistered) {
     fake::log().failEngine = GetParam().failEngine;
     fake::log().failView = GetParam().failView;
     VellumWindow window(vellum::EngineProject{});
@@ -95,12 +90,12 @@ TEST_P(VellumWindowFailure, WithoutEngineOrViewCreateFailsAndNothingIsRegistered
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VellumWindowFailure,
-                         testing::Values(FailureCase{"noEngine", true, false}, FailureCase{"noView", false, true},
+                         testing::Values(FailureCase{"noEngine", true, false},
+                                         FailureCase{"noView", false, true},
                                          FailureCase{"neither", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(VellumWindowTest, MessagesAreOfferedToTheEngineFirst)
-{
+TEST_F(VellumWindowTest, MessagesAreOfferedToTheEngineFirst) {
     VellumWindow window(vellum::EngineProject{});
     ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {640, 360}));
     HWND handle = window.getHandle();
@@ -119,8 +114,7 @@ TEST_F(VellumWindowTest, MessagesAreOfferedToTheEngineFirst)
     EXPECT_EQ(fake::log().view->size(), QSize(800, 500));
 }
 
-TEST_F(VellumWindowTest, FontChangeReloadsTheEnginesFonts)
-{
+TEST_F(VellumWindowTest, FontChangeReloadsTheEnginesFonts) {
     VellumWindow window(vellum::EngineProject{});
     // A font change before the window has its view controller only gets the base handling.
     fake::log().onCreateController = [] {
@@ -141,8 +135,7 @@ TEST_F(VellumWindowTest, FontChangeReloadsTheEnginesFonts)
     EXPECT_EQ(callsFrom(before), std::vector<std::string>{"reload fonts"});
 }
 
-TEST_F(VellumWindowTest, ClosingReleasesTheEngineBeforeTheLoopEnds)
-{
+TEST_F(VellumWindowTest, ClosingReleasesTheEngineBeforeTheLoopEnds) {
     VellumWindow window(vellum::EngineProject{});
     ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {640, 360}));
     window.setQuitOnClose(true);
@@ -161,8 +154,7 @@ TEST_F(VellumWindowTest, ClosingReleasesTheEngineBeforeTheLoopEnds)
     EXPECT_LT(removed, destroyed);
 }
 
-TEST_F(VellumWindowTest, DestructorClosesTheChannelThenTheController)
-{
+TEST_F(VellumWindowTest, DestructorClosesTheChannelThenTheController) {
     {
         VellumWindow window(vellum::EngineProject{});
         ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {640, 360}));

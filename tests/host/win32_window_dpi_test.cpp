@@ -24,14 +24,12 @@ constexpr DpiCase cases[] = {
 
 class TestWindow : public Win32Window {};
 
-TEST(Win32WindowDpi, OriginAndSizeAreScaledByTheMonitorsDpi)
-{
+TEST(Win32WindowDpi, OriginAndSizeAreScaledByTheMonitorsDpi) {
     ensureApplication();
     const UINT dpi = win32::dpiForScreen(QGuiApplication::primaryScreen());
     const DpiCase* row = nullptr;
     for (const DpiCase& c : cases) {
-        if (c.dpi == dpi)
-            row = &c;
+        if (c.dpi == dpi) row = &c;
     }
     ASSERT_NE(row, nullptr) << "no expectation for " << dpi << " DPI";
 

@@ -17,8 +17,7 @@ namespace {
 
 constexpr wchar_t windowClassName[] = L"VELLUM_RUNNER_WIN32_WINDOW";
 
-bool classRegistered()
-{
+bool classRegistered() {
     WNDCLASSW info{};
     return GetClassInfoW(nullptr, windowClassName, &info) != FALSE;
 }
@@ -34,15 +33,13 @@ protected:
     void onDestroy() override { ++destroyed; }
 };
 
-RECT clientOf(HWND window)
-{
+RECT clientOf(HWND window) {
     RECT rect{};
     GetClientRect(window, &rect);
     return rect;
 }
 
-QRect physicalRect(HWND window)
-{
+QRect physicalRect(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
     return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -52,15 +49,13 @@ class Win32WindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
     void SetUp() override { fake::reset(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         unsetenv("MORPH_APPS_USE_LIGHT_THEME");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
-TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndGoesWithTheLastWindowObject)
-{
+TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndGoesWithTheLastWindowObject) {
     auto first = std::make_unique<TestWindow>();
     auto second = std::make_unique<TestWindow>();
     ASSERT_TRUE(first->create(L"one", {10, 10}, {200, 100}));
@@ -76,8 +71,7 @@ TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndGoesWithTheLastWindowObject)
     EXPECT_TRUE(classRegistered());
 }
 
-TEST_F(Win32WindowTest, CreateIsHiddenAndFailsWithOnCreate)
-{
+TEST_F(Win32WindowTest, CreateIsHiddenAndFailsWithOnCreate) {
     TestWindow window;
     ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {300, 200}));
     ASSERT_NE(window.getHandle(), nullptr);
@@ -92,8 +86,7 @@ TEST_F(Win32WindowTest, CreateIsHiddenAndFailsWithOnCreate)
     EXPECT_FALSE(refused.create(L"refused", {10, 10}, {300, 200}));
 }
 
-TEST_F(Win32WindowTest, ChildFillsTheClientAreaAfterEverySize)
-{
+TEST_F(Win32WindowTest, ChildFillsTheClientAreaAfterEverySize) {
     TestWindow window;
     ASSERT_TRUE(window.create(L"host", {10, 10}, {400, 300}));
     auto* view = new QWidget;
@@ -111,8 +104,7 @@ TEST_F(Win32WindowTest, ChildFillsTheClientAreaAfterEverySize)
     EXPECT_EQ(view->geometry(), QRect(0, 0, 500, 350));
 }
 
-TEST_F(Win32WindowTest, ActivationPutsTheFocusIntoTheChild)
-{
+TEST_F(Win32WindowTest, ActivationPutsTheFocusIntoTheChild) {
     TestWindow window;
     ASSERT_TRUE(window.create(L"host", {10, 10}, {400, 300}));
     QWidget* top = win32::widgetFromHandle(window.getHandle());
@@ -134,14 +126,14 @@ TEST_F(Win32WindowTest, ActivationPutsTheFocusIntoTheChild)
     EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
-TEST_F(Win32WindowTest, DpiChangeMovesToTheSuggestedRectangle)
-{
+TEST_F(Win32WindowTest, DpiChangeMovesToTheSuggestedRectangle) {
     TestWindow window;
     ASSERT_TRUE(window.create(L"host", {10, 10}, {400, 300}));
     auto* view = new QWidget;
     window.setChildContent(win32::handleFromWidget(view));
     RECT suggested{40, 30, 40 + 600, 30 + 450};
-    SendMessageW(window.getHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(window.getHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(physicalRect(window.getHandle()), QRect(40, 30, 600, 450));
     EXPECT_EQ(view->geometry(), QRect(0, 0, 600, 450));
 }
@@ -152,15 +144,13 @@ struct ThemeCase {
     const char* variant;            // the title bar's mode afterwards
 };
 
-void PrintTo(const ThemeCase& c, std::ostream* os)
-{
+void PrintTo(const ThemeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class UpdateTheme : public Win32WindowTest, public testing::WithParamInterface<ThemeCase> {};
 
-TEST_P(UpdateTheme, FollowsAppsUseLightTheme)
-{
+TEST_P(UpdateTheme, FollowsAppsUseLightTheme) {
     TestWindow window;
     ASSERT_TRUE(window.create(L"host", {10, 10}, {200, 100}));
     QWidget* top = win32::widgetFromHandle(window.getHandle());
@@ -180,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateTheme,
                                          ThemeCase{"missing", "", "untouched"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Win32WindowTest, DestroyPostsQuitOnlyWhenAsked)
-{
+TEST_F(Win32WindowTest, DestroyPostsQuitOnlyWhenAsked) {
     MSG message{};
     {
         TestWindow window;

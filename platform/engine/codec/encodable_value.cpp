@@ -45,7 +45,8 @@ bool operator<(const EncodableValue& a, const EncodableValue& b) {
             if constexpr (std::is_same_v<T, EncodableList>) {
                 return std::lexicographical_compare(held.begin(), held.end(), other.begin(), other.end());
             } else if constexpr (std::is_same_v<T, EncodableMap>) {
-                return std::lexicographical_compare(held.begin(), held.end(), other.begin(), other.end(), pairLess);
+                return std::lexicographical_compare(held.begin(), held.end(), other.begin(), other.end(),
+                                                    pairLess);
             } else {
                 return held < other;
             }

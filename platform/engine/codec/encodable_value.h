@@ -16,10 +16,9 @@ class EncodableValue;
 using EncodableList = std::vector<EncodableValue>;
 using EncodableMap = std::map<EncodableValue, EncodableValue>;
 
-using EncodableVariant =
-    std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, std::vector<uint8_t>,
-                 std::vector<int32_t>, std::vector<int64_t>, std::vector<float>, std::vector<double>,
-                 EncodableList, EncodableMap>;
+using EncodableVariant = std::variant<std::monostate, bool, int32_t, int64_t, double, std::string,
+                                      std::vector<uint8_t>, std::vector<int32_t>, std::vector<int64_t>,
+                                      std::vector<float>, std::vector<double>, EncodableList, EncodableMap>;
 
 // A recursive variant: lists and maps hold further values. The default value is null (monostate).
 // The variant is held, not inherited: the standard variant's comparison operators cannot be

@@ -33,10 +33,10 @@ std::vector<uint8_t> encodeErrorEnvelope(const std::string& code, const std::str
 struct MethodReply {
     enum class Kind { Success, Error, NotImplemented, Malformed };
     Kind kind = Kind::NotImplemented;
-    EncodableValue result;       // Success
-    std::string errorCode;       // Error
-    std::string errorMessage;    // Error (empty when the sender gave null)
-    EncodableValue errorDetails; // Error
+    EncodableValue result;        // Success
+    std::string errorCode;        // Error
+    std::string errorMessage;     // Error (empty when the sender gave null)
+    EncodableValue errorDetails;  // Error
 };
 
 MethodReply decodeEnvelope(std::span<const uint8_t> reply);

@@ -19,11 +19,11 @@ void startMain(AppHost* host, AppMain main);
 
 }  // namespace vellum::client
 
-#define VELLUM_APP_ENTRY(registrant, appMain)                                                      \
-    extern "C" __attribute__((visibility("default"))) void vellum_app_register_plugins(          \
-        vellum::AppHost* host) {                                                                  \
-        vellum::client::runRegistrant(host, registrant);                                          \
-    }                                                                                             \
+#define VELLUM_APP_ENTRY(registrant, appMain)                                                       \
+    extern "C" __attribute__((visibility("default"))) void vellum_app_register_plugins(             \
+        vellum::AppHost* host) {                                                                    \
+        vellum::client::runRegistrant(host, registrant);                                            \
+    }                                                                                               \
     extern "C" __attribute__((visibility("default"))) void vellum_app_main(vellum::AppHost* host) { \
-        vellum::client::startMain(host, appMain);                                                 \
+        vellum::client::startMain(host, appMain);                                                   \
     }

@@ -16,7 +16,8 @@ struct EventChannel::State {
 
 namespace {
 
-void reportError(const EventChannel::ErrorHandler& onError, const std::string& code, const std::string& message) {
+void reportError(const EventChannel::ErrorHandler& onError, const std::string& code,
+                 const std::string& message) {
     if (onError) onError(code, message);
 }
 
@@ -52,9 +53,13 @@ void EventChannel::listen(EventHandler onEvent, ErrorHandler onError, EncodableV
             case MethodReply::Kind::Success:
                 if (state->onEvent) state->onEvent(event.result);
                 break;
-            case MethodReply::Kind::Error: reportError(state->onError, event.errorCode, event.errorMessage); break;
+            case MethodReply::Kind::Error:
+                reportError(state->onError, event.errorCode, event.errorMessage);
+                break;
             case MethodReply::Kind::NotImplemented: state->listening = false; break;  // end of stream
-            case MethodReply::Kind::Malformed: reportError(state->onError, "malformed-event", "an event did not decode"); break;
+            case MethodReply::Kind::Malformed:
+                reportError(state->onError, "malformed-event", "an event did not decode");
+                break;
         }
     });
 
@@ -68,7 +73,8 @@ void EventChannel::listen(EventHandler onEvent, ErrorHandler onError, EncodableV
                    if (reply.kind == MethodReply::Kind::Error) {
                        reportError(state->onError, reply.errorCode, reply.errorMessage);
                    } else {
-                       reportError(state->onError, "no-listener", "nothing listens on channel " + state->name);
+                       reportError(state->onError, "no-listener",
+                                   "nothing listens on channel " + state->name);
                    }
                });
 }

@@ -8,7 +8,8 @@ namespace {
 
 class AppServicesCorePlugin : public Plugin {
 public:
-    explicit AppServicesCorePlugin(BinaryMessenger* messenger) : m_channel(messenger, kAppServicesCoreChannel) {
+    explicit AppServicesCorePlugin(BinaryMessenger* messenger)
+        : m_channel(messenger, kAppServicesCoreChannel) {
         m_channel.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
             if (call.method == "initializeCore") return result->success(EncodableList{});
             if (call.method == "initializeApp") {

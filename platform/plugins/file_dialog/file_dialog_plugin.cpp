@@ -21,7 +21,8 @@ QString nameFilter(const QStringList& extensions) {
 
 class FileDialogPlugin : public Plugin {
 public:
-    FileDialogPlugin(PluginRegistrar* registrar) : m_registrar(registrar), m_channel(registrar->messenger(), kFileDialogChannel) {
+    FileDialogPlugin(PluginRegistrar* registrar)
+        : m_registrar(registrar), m_channel(registrar->messenger(), kFileDialogChannel) {
         m_channel.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
             handle(call, std::move(result));
         });
@@ -55,19 +56,22 @@ private:
         } else {
             dialog->setAcceptMode(QFileDialog::AcceptSave);
             dialog->setFileMode(QFileDialog::AnyFile);
-            if (auto name = plugins::textArgument(plugins::mapEntry(call.arguments, "fileName"))) dialog->selectFile(*name);
+            if (auto name = plugins::textArgument(plugins::mapEntry(call.arguments, "fileName")))
+                dialog->selectFile(*name);
         }
         m_dialog = dialog;
         // The reply waits for the person; the UI thread keeps running meanwhile.
         std::shared_ptr<MethodResult> pending(std::move(result));
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, open, pending](int accepted) {
-            const QStringList chosen = accepted == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+            const QStringList chosen =
+                accepted == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
             if (open) {
                 EncodableList paths;
                 for (const QString& path : chosen) paths.emplace_back(path.toStdString());
                 pending->success(paths);
             } else {
-                pending->success(chosen.isEmpty() ? EncodableValue() : EncodableValue(chosen.first().toStdString()));
+                pending->success(chosen.isEmpty() ? EncodableValue()
+                                                  : EncodableValue(chosen.first().toStdString()));
             }
         });
         dialog->open();

@@ -11,7 +11,8 @@ class PermissionsPlugin : public Plugin {
 public:
     explicit PermissionsPlugin(BinaryMessenger* messenger) : m_channel(messenger, kPermissionsChannel) {
         m_channel.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-            if (call.method != "checkPermission" && call.method != "requestPermission") return result->notImplemented();
+            if (call.method != "checkPermission" && call.method != "requestPermission")
+                return result->notImplemented();
             if (!plugins::textArgument(plugins::mapEntry(call.arguments, "permission"))) {
                 return result->error("bad-arguments", "expected {\"permission\": text}");
             }

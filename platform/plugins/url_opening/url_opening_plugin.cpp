@@ -21,9 +21,10 @@ bool openAddress(const std::vector<uint8_t>& message) {
 class UrlOpeningPlugin : public Plugin {
 public:
     explicit UrlOpeningPlugin(BinaryMessenger* messenger) : m_messenger(messenger) {
-        m_messenger->setMessageHandler(kUrlOpeningChannel, [](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
-            reply(encodeMessage(EncodableValue(openAddress(message))));
-        });
+        m_messenger->setMessageHandler(kUrlOpeningChannel,
+                                       [](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
+                                           reply(encodeMessage(EncodableValue(openAddress(message))));
+                                       });
     }
     ~UrlOpeningPlugin() override { m_messenger->setMessageHandler(kUrlOpeningChannel, {}); }
 

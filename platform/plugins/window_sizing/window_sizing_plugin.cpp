@@ -14,9 +14,8 @@ class WindowSizingPlugin : public Plugin {
 public:
     explicit WindowSizingPlugin(PluginRegistrar* registrar)
         : m_registrar(registrar), m_channel(registrar->messenger(), kWindowSizingChannel) {
-        m_channel.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-            handle(call, *result);
-        });
+        m_channel.setMethodCallHandler(
+            [this](const MethodCall& call, std::unique_ptr<MethodResult> result) { handle(call, *result); });
         m_delegate = registrar->registerTopLevelWindowProcDelegate(
             [this](HWND hwnd, UINT message, WPARAM, LPARAM lparam) -> std::optional<LRESULT> {
                 if (message != WM_GETMINMAXINFO || !m_hasMinimum) return std::nullopt;
@@ -36,7 +35,7 @@ private:
     }
 
     void handle(const MethodCall& call, MethodResult& result) {
-        if (call.method == "setWindowTitle") {
+        if (call.method == kSetWindowTitleMethod) {
             const auto title = plugins::textArgument(&call.arguments);
             if (!title) return result.error("bad-arguments", "expected the title as text");
             HWND window = topLevelWindow();
@@ -45,12 +44,12 @@ private:
             SetWindowTextW(window, wide.c_str());
             return result.success();
         }
-        if (call.method == "setWindowMinimumSize") {
+        if (call.method == kSetWindowMinimumSizeMethod) {
             const auto* size = call.arguments.get<EncodableList>();
             const auto width = size && size->size() == 2 ? plugins::realArgument(&(*size)[0]) : std::nullopt;
             const auto height = size && size->size() == 2 ? plugins::realArgument(&(*size)[1]) : std::nullopt;
-            if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height) || *width < 0 || *height < 0 ||
-                *width > 100000 || *height > 100000) {
+            if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height) || *width < 0 ||
+                *height < 0 || *width > 100000 || *height > 100000) {
                 return result.error("bad-arguments", "expected [width, height] as non-negative reals");
             }
             m_hasMinimum = true;
@@ -58,7 +57,8 @@ private:
             m_minimumHeight = *height;
             // Makes the window ask WM_GETMINMAXINFO again, so the minimum applies at once.
             if (HWND window = topLevelWindow()) {
-                SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
             return result.success();
         }

@@ -13,8 +13,7 @@ namespace {
 
 const QString kAssets = QStringLiteral(MORPH_SOURCE_DIR "/assets");
 
-TEST(Assets, EveryPictureParsesAndDrawsSomething)
-{
+TEST(Assets, EveryPictureParsesAndDrawsSomething) {
     testApplication();
     QStringList files;
     for (const QString& name : QDir(kAssets + QStringLiteral("/svg")).entryList({QStringLiteral("*.svg")}))
@@ -32,23 +31,21 @@ TEST(Assets, EveryPictureParsesAndDrawsSomething)
         painter.end();
         int drawn = 0;
         for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 48; ++x)
-                drawn += qAlpha(image.pixel(x, y)) > 0;
+            for (int x = 0; x < 48; ++x) drawn += qAlpha(image.pixel(x, y)) > 0;
         EXPECT_GT(drawn, 48 * 48 / 20);
     }
 }
 
-TEST(Assets, TheLogoIsASquarePng)
-{
+TEST(Assets, TheLogoIsASquarePng) {
     const QImage logo(kAssets + QStringLiteral("/png/application_Icon.png"));
     ASSERT_FALSE(logo.isNull());
     EXPECT_EQ(logo.width(), logo.height());
     EXPECT_GE(logo.width(), 256);
 }
 
-TEST(Assets, TheUploadAnimationLoopsAndMoves)
-{
-    auto animation = rlottie::Animation::loadFromFile((kAssets + QStringLiteral("/lottie/Upload.json")).toStdString());
+TEST(Assets, TheUploadAnimationLoopsAndMoves) {
+    auto animation =
+        rlottie::Animation::loadFromFile((kAssets + QStringLiteral("/lottie/Upload.json")).toStdString());
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->frameRate(), 24.0);
     ASSERT_GT(animation->totalFrame(), 1u);

@@ -18,22 +18,21 @@ struct Row {
 
 // The whole catalogue in table order, with what each card shows.
 const Row kRows[] = {
-    {"PNG To JPG", "PNGTOJPG", "PNG to JPG"},     {"JPG To PNG", "JPGTOPNG", "JPG to PNG"},
-    {"JPG TO WEBP", "JPGTOWEBP", "JPG to WEBP"},  {"BMP TO PNG", "BPMTOPNG", "BMP to PNG"},
-    {"PNG TO BMP", "PNGTOBPM", "PNG to BMP"},     {"JPG TO BMP", "JPGTOBPM", "JPG to BMP"},
-    {"BMP TO JPG", "BPMTOJPG", "BMP to JPG"},     {"TIFF TO PNG", "TIFFTOPNG", "TIFF to PNG"},
-    {"TIFF TO JPG", "TIFFTOJPG", "TIFF to JPG"},  {"PNG To TIFF", "PNGTOTIFF", "PNG to TIFF"},
-    {"JPG To TIFF", "JPGTOTIFF", "JPG to TIFF"},  {"PNG To GIF", "PNGTOGIF", "PNG to GIF"},
-    {"JPG To GIF", "JPGTOGIF", "JPG to GIF"},     {"GIF TO PNG", "GIFTOPNG", "GIF to PNG"},
-    {"GIF TO JPG", "GIFTOJPG", "GIF to JPG"},     {"ICO TO PNG", "ICOTOPNG", "ICO to PNG"},
-    {"ICO TO JPG", "ICOTOJPG", "ICO to JPG"},     {"PNG TO ICO", "PNGTOICO", "PNG to ICO"},
-    {"GIF TO ICO", "GIFTOICO", "GIF to ICO"},     {"PDF To PNG", "PDFTOPNG", "PDF to PNG"},
-    {"PDF To JPG", "PDFTOJPG", "PDF to JPG"},     {"PDF To GIF", "PDFTOGIF", "PDF to GIF"},
-    {"PDF To TIFF", "PDFTOTIFF", "PDF to TIFF"},  {"PDF To BMP", "PDFTOBMP", "PDF to BMP"},
+    {"PNG To JPG", "PNGTOJPG", "PNG to JPG"},    {"JPG To PNG", "JPGTOPNG", "JPG to PNG"},
+    {"JPG TO WEBP", "JPGTOWEBP", "JPG to WEBP"}, {"BMP TO PNG", "BPMTOPNG", "BMP to PNG"},
+    {"PNG TO BMP", "PNGTOBPM", "PNG to BMP"},    {"JPG TO BMP", "JPGTOBPM", "JPG to BMP"},
+    {"BMP TO JPG", "BPMTOJPG", "BMP to JPG"},    {"TIFF TO PNG", "TIFFTOPNG", "TIFF to PNG"},
+    {"TIFF TO JPG", "TIFFTOJPG", "TIFF to JPG"}, {"PNG To TIFF", "PNGTOTIFF", "PNG to TIFF"},
+    {"JPG To TIFF", "JPGTOTIFF", "JPG to TIFF"}, {"PNG To GIF", "PNGTOGIF", "PNG to GIF"},
+    {"JPG To GIF", "JPGTOGIF", "JPG to GIF"},    {"GIF TO PNG", "GIFTOPNG", "GIF to PNG"},
+    {"GIF TO JPG", "GIFTOJPG", "GIF to JPG"},    {"ICO TO PNG", "ICOTOPNG", "ICO to PNG"},
+    {"ICO TO JPG", "ICOTOJPG", "ICO to JPG"},    {"PNG TO ICO", "PNGTOICO", "PNG to ICO"},
+    {"GIF TO ICO", "GIFTOICO", "GIF to ICO"},    {"PDF To PNG", "PDFTOPNG", "PDF to PNG"},
+    {"PDF To JPG", "PDFTOJPG", "PDF to JPG"},    {"PDF To GIF", "PDFTOGIF", "PDF to GIF"},
+    {"PDF To TIFF", "PDFTOTIFF", "PDF to TIFF"}, {"PDF To BMP", "PDFTOBMP", "PDF to BMP"},
 };
 
-TEST(Catalogue, HoldsTheRowsInTableOrderWithTheirIcons)
-{
+TEST(Catalogue, HoldsTheRowsInTableOrderWithTheirIcons) {
     const Catalogue catalogue = converterCatalogue();
     ASSERT_EQ(catalogue.imageConverters.size(), 19u);
     ASSERT_EQ(catalogue.pdfConverters.size(), 5u);
@@ -48,22 +47,20 @@ TEST(Catalogue, HoldsTheRowsInTableOrderWithTheirIcons)
     }
 }
 
-TEST(Catalogue, EveryIconAssetExistsInTheSourceTree)
-{
+TEST(Catalogue, EveryIconAssetExistsInTheSourceTree) {
     const Catalogue catalogue = converterCatalogue();
     for (const auto* half : {&catalogue.imageConverters, &catalogue.pdfConverters})
         for (const CatalogueRow& row : *half)
-            EXPECT_TRUE(QFile::exists(QStringLiteral(MORPH_SOURCE_DIR "/") + row.iconAsset)) << row.iconAsset.toStdString();
+            EXPECT_TRUE(QFile::exists(QStringLiteral(MORPH_SOURCE_DIR "/") + row.iconAsset))
+                << row.iconAsset.toStdString();
 }
 
-TEST(CardTitle, EveryRowReadsSourceToTarget)
-{
+TEST(CardTitle, EveryRowReadsSourceToTarget) {
     for (const Row& row : kRows)
         EXPECT_EQ(cardTitle(QString::fromLatin1(row.title)), QString::fromLatin1(row.shown)) << row.title;
 }
 
-TEST(CardTitle, ReplacesOnlyTheFirstWholeWord)
-{
+TEST(CardTitle, ReplacesOnlyTheFirstWholeWord) {
     const struct {
         const char* stored;
         const char* shown;
@@ -78,8 +75,7 @@ TEST(CardTitle, ReplacesOnlyTheFirstWholeWord)
         EXPECT_EQ(cardTitle(QString::fromLatin1(c.stored)), QString::fromLatin1(c.shown)) << c.stored;
 }
 
-TEST(ConverterGridLayout, FollowsTheWidthTable)
-{
+TEST(ConverterGridLayout, FollowsTheWidthTable) {
     const struct {
         double width;
         int columns;

@@ -11,8 +11,7 @@ using morphello::ContentPageObserver;
 
 namespace {
 
-TEST(ContentPageObserver, CallsOnPopOnlyWhenTheOnlyPageIsPopped)
-{
+TEST(ContentPageObserver, CallsOnPopOnlyWhenTheOnlyPageIsPopped) {
     testApplication();
     int pops = 0;
     state::Navigator navigator;

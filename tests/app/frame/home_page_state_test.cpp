@@ -34,11 +34,9 @@ public:
     std::function<void()> onBuild;
     int builds = 0;
 
-    QWidget* build() override
-    {
+    QWidget* build() override {
         ++builds;
-        if (onBuild)
-            onBuild();
+        if (onBuild) onBuild();
         auto* screen = new QWidget;
         screen->setObjectName(QStringLiteral("testPage%1").arg(N));
         return screen;
@@ -49,8 +47,7 @@ class HomePageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testApplication(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         // Row 1 ("PNG To JPG") and row 20 ("PDF To PNG") get pages; the others have none yet.
         catalogue = converterCatalogue();
         catalogue.imageConverters[0].makePage = [this] { return pageA; };
@@ -58,8 +55,7 @@ protected:
         makeHome(1280, 720);
     }
 
-    void makeHome(int width, int height)
-    {
+    void makeHome(int width, int height) {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -71,33 +67,28 @@ protected:
         processEventsFor(20);
     }
 
-    void resizeWindow(int width, int height = 720)
-    {
+    void resizeWindow(int width, int height = 720) {
         window->resize(width, height);
         processEventsFor(20);
     }
 
-    void type(const QString& text)
-    {
+    void type(const QString& text) {
         QLineEdit* edit = home->searchController()->lineEdit();
         edit->clear();
         QTest::keyClicks(edit, text);
         processEventsFor(20);
     }
 
-    QStringList visibleTitles() const
-    {
+    QStringList visibleTitles() const {
         QStringList titles;
-        for (const ConverterEntry& entry : home->visibleConverters())
-            titles << entry.title;
+        for (const ConverterEntry& entry : home->visibleConverters()) titles << entry.title;
         return titles;
     }
 
     ui::GridView* grid() const { return home->findChild<ui::GridView*>(QStringLiteral("converterGrid")); }
 
     // The card of the visible row `index`, once the grid has made it.
-    ui::Card* card(int index) const
-    {
+    ui::Card* card(int index) const {
         ui::Card* made = nullptr;
         waitUntil([&] {
             ui::GridView* view = grid();
@@ -107,15 +98,13 @@ protected:
         return made;
     }
 
-    void tap(QWidget* widget)
-    {
+    void tap(QWidget* widget) {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
         processEventsFor(20);
     }
 
-    state::Navigator* contentNavigator() const
-    {
+    state::Navigator* contentNavigator() const {
         return home->findChild<state::Navigator*>(QStringLiteral("contentNavigator"));
     }
 
@@ -129,27 +118,22 @@ protected:
     HomePageState* home = nullptr;
 };
 
-QStringList allTitles()
-{
+QStringList allTitles() {
     QStringList titles;
     const Catalogue catalogue = converterCatalogue();
     for (const auto* half : {&catalogue.imageConverters, &catalogue.pdfConverters})
-        for (const CatalogueRow& row : *half)
-            titles << row.title;
+        for (const CatalogueRow& row : *half) titles << row.title;
     return titles;
 }
 
-QStringList rows(std::initializer_list<int> numbers)
-{
+QStringList rows(std::initializer_list<int> numbers) {
     const QStringList all = allTitles();
     QStringList picked;
-    for (int number : numbers)
-        picked << all[number - 1];
+    for (int number : numbers) picked << all[number - 1];
     return picked;
 }
 
-TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll)
-{
+TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll) {
     EXPECT_EQ(home->imageConverters().size(), 19u);
     EXPECT_EQ(home->pdfConverters().size(), 5u);
     EXPECT_EQ(visibleTitles(), allTitles());
@@ -161,8 +145,7 @@ TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll)
     EXPECT_EQ(home->selectedPage(), nullptr);
 }
 
-TEST_F(HomePageTest, SearchFiltersByTrimmedLowerCaseSubstringInTableOrder)
-{
+TEST_F(HomePageTest, SearchFiltersByTrimmedLowerCaseSubstringInTableOrder) {
     const struct {
         const char* text;
         QStringList expected;
@@ -198,8 +181,7 @@ TEST_F(HomePageTest, SearchFiltersByTrimmedLowerCaseSubstringInTableOrder)
     }
 }
 
-TEST_F(HomePageTest, TypingSearchesOnEveryChangeWithTheWholeText)
-{
+TEST_F(HomePageTest, TypingSearchesOnEveryChangeWithTheWholeText) {
     type(QStringLiteral("gif to"));
     EXPECT_EQ(visibleTitles(), rows({14, 15, 19}));
     QTest::keyClick(home->searchController()->lineEdit(), Qt::Key_Backspace);
@@ -210,12 +192,12 @@ TEST_F(HomePageTest, TypingSearchesOnEveryChangeWithTheWholeText)
     EXPECT_EQ(visibleTitles(), rows({12, 13, 14, 15, 19, 22}));
 }
 
-TEST_F(HomePageTest, EmptyStateAndClearButtonShowTheirTexts)
-{
+TEST_F(HomePageTest, EmptyStateAndClearButtonShowTheirTexts) {
     type(QStringLiteral("xyz"));
     auto* empty = home->findChild<QWidget*>(QStringLiteral("emptyState"));
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->findChild<QLabel*>(QStringLiteral("emptyStateTitle"))->text(), QStringLiteral("No converters found"));
+    EXPECT_EQ(empty->findChild<QLabel*>(QStringLiteral("emptyStateTitle"))->text(),
+              QStringLiteral("No converters found"));
     EXPECT_EQ(empty->findChild<QLabel*>(QStringLiteral("emptyStateHint"))->text(),
               QStringLiteral("Try a different format or keyword."));
     EXPECT_EQ(home->searchController()->lineEdit()->placeholderText(), QStringLiteral("Search converters"));
@@ -232,8 +214,7 @@ TEST_F(HomePageTest, EmptyStateAndClearButtonShowTheirTexts)
     EXPECT_NE(grid(), nullptr);
 }
 
-TEST_F(HomePageTest, CardsShowTheirIconsAndTitlesByTheToRule)
-{
+TEST_F(HomePageTest, CardsShowTheirIconsAndTitlesByTheToRule) {
     resizeWindow(1280, 2000);  // every card in view, so every card is made
     ASSERT_NE(grid(), nullptr);
     const QStringList titles = allTitles();
@@ -242,15 +223,15 @@ TEST_F(HomePageTest, CardsShowTheirIconsAndTitlesByTheToRule)
         SCOPED_TRACE(titles[i].toStdString());
         ui::Card* made = card(i);
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->findChild<ui::FittedText*>(QStringLiteral("cardTitle"))->text(), cardTitle(titles[i]));
+        EXPECT_EQ(made->findChild<ui::FittedText*>(QStringLiteral("cardTitle"))->text(),
+                  cardTitle(titles[i]));
         auto* icon = made->findChild<ui::SvgPicture*>(QStringLiteral("cardIcon"));
         EXPECT_EQ(icon->assetPath(), entries[i].iconAsset);
         EXPECT_TRUE(icon->isValid());
     }
 }
 
-TEST_F(HomePageTest, WideLayoutStartsAtExactly760)
-{
+TEST_F(HomePageTest, WideLayoutStartsAtExactly760) {
     const struct {
         int width;
         bool wide;
@@ -261,14 +242,14 @@ TEST_F(HomePageTest, WideLayoutStartsAtExactly760)
         resizeWindow(c.width);
         EXPECT_EQ(home->isWide(), c.wide);
         EXPECT_EQ(home->findChild<QWidget*>(QStringLiteral("menuButton"))->isVisible(), !c.wide);
-        const QMargins margins = home->findChild<QWidget*>(QStringLiteral("catalogueBody"))->layout()->contentsMargins();
+        const QMargins margins =
+            home->findChild<QWidget*>(QStringLiteral("catalogueBody"))->layout()->contentsMargins();
         EXPECT_EQ(margins.left(), c.margin);
         EXPECT_EQ(margins.right(), c.margin);
     }
 }
 
-TEST_F(HomePageTest, NarrowHeaderHasAMenuButtonBeforeTheText)
-{
+TEST_F(HomePageTest, NarrowHeaderHasAMenuButtonBeforeTheText) {
     resizeWindow(700);
     auto* menu = home->findChild<QAbstractButton*>(QStringLiteral("menuButton"));
     auto* text = home->findChild<QLabel*>(QStringLiteral("catalogueHeaderText"));
@@ -284,8 +265,7 @@ TEST_F(HomePageTest, NarrowHeaderHasAMenuButtonBeforeTheText)
     EXPECT_TRUE(catalogueWidget()->isVisible());
 }
 
-TEST_F(HomePageTest, GridFollowsItsWidth)
-{
+TEST_F(HomePageTest, GridFollowsItsWidth) {
     const struct {
         int window;
         int columns;
@@ -309,14 +289,14 @@ TEST_F(HomePageTest, GridFollowsItsWidth)
         EXPECT_NEAR(double(first.width()) / first.height(), c.aspect, 0.02);
         EXPECT_EQ(second.left() - first.right() - 1, c.spacing);
         ASSERT_NE(card(0), nullptr);
-        EXPECT_EQ(card(0)->findChild<ui::SvgPicture*>(QStringLiteral("cardIcon"))->size(), QSize(c.icon, c.icon));
+        EXPECT_EQ(card(0)->findChild<ui::SvgPicture*>(QStringLiteral("cardIcon"))->size(),
+                  QSize(c.icon, c.icon));
     }
     resizeWindow(1400, 900);
     EXPECT_LE(grid()->width(), 1180 - 2 * 42);
 }
 
-TEST_F(HomePageTest, NarrowTapClearsTheSearchThenPushesTheRowsPage)
-{
+TEST_F(HomePageTest, NarrowTapClearsTheSearchThenPushesTheRowsPage) {
     resizeWindow(700);
     type(QStringLiteral("jpg"));
     QString queryAtBuild = QStringLiteral("not built");
@@ -341,8 +321,7 @@ TEST_F(HomePageTest, NarrowTapClearsTheSearchThenPushesTheRowsPage)
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
 }
 
-TEST_F(HomePageTest, TapOnARowWithoutAPageDoesNothing)
-{
+TEST_F(HomePageTest, TapOnARowWithoutAPageDoesNothing) {
     for (int width : {700, 1280}) {
         SCOPED_TRACE(width);
         resizeWindow(width);
@@ -355,8 +334,7 @@ TEST_F(HomePageTest, TapOnARowWithoutAPageDoesNothing)
     }
 }
 
-TEST_F(HomePageTest, WideTapShowsThePageInTheContentAreaAndBackBringsTheCatalogue)
-{
+TEST_F(HomePageTest, WideTapShowsThePageInTheContentAreaAndBackBringsTheCatalogue) {
     type(QStringLiteral("png"));
     tap(card(0));
     EXPECT_EQ(home->selectedPage(), pageA);
@@ -379,8 +357,7 @@ TEST_F(HomePageTest, WideTapShowsThePageInTheContentAreaAndBackBringsTheCatalogu
     EXPECT_EQ(visibleTitles(), allTitles());
 }
 
-TEST_F(HomePageTest, ARouteClosedOverTheContentPageKeepsThePage)
-{
+TEST_F(HomePageTest, ARouteClosedOverTheContentPageKeepsThePage) {
     home->selectConverter(pageA);
     processEventsFor(20);
     state::Navigator* content = contentNavigator();
@@ -395,8 +372,7 @@ TEST_F(HomePageTest, ARouteClosedOverTheContentPageKeepsThePage)
     EXPECT_FALSE(catalogueWidget()->isVisible());
 }
 
-TEST_F(HomePageTest, SelectingAnotherTypeReplacesTheNavigatorWithoutAPop)
-{
+TEST_F(HomePageTest, SelectingAnotherTypeReplacesTheNavigatorWithoutAPop) {
     home->selectPage(pageA);
     QPointer<state::Navigator> first = contentNavigator();
     ASSERT_NE(first, nullptr);
@@ -423,8 +399,7 @@ TEST_F(HomePageTest, SelectingAnotherTypeReplacesTheNavigatorWithoutAPop)
     EXPECT_TRUE(catalogueWidget()->isVisible());
 }
 
-TEST_F(HomePageTest, AContentPageStaysShownAcrossTheWholeWidthWhenTheWindowNarrows)
-{
+TEST_F(HomePageTest, AContentPageStaysShownAcrossTheWholeWidthWhenTheWindowNarrows) {
     home->selectConverter(pageB);
     resizeWindow(700);
     EXPECT_FALSE(home->isWide());
@@ -434,8 +409,7 @@ TEST_F(HomePageTest, AContentPageStaysShownAcrossTheWholeWidthWhenTheWindowNarro
     EXPECT_EQ(contentNavigator()->width(), home->width());
 }
 
-TEST_F(HomePageTest, AMissingIconShowsNothingInItsPlace)
-{
+TEST_F(HomePageTest, AMissingIconShowsNothingInItsPlace) {
     catalogue.imageConverters[0].iconAsset = QStringLiteral("assets/svg/NOSUCHICON.svg");
     makeHome(1280, 720);
     ui::Card* made = card(0);
@@ -444,10 +418,10 @@ TEST_F(HomePageTest, AMissingIconShowsNothingInItsPlace)
     EXPECT_FALSE(icon->isValid());
     const QImage drawn = icon->render();
     for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            ASSERT_EQ(qAlpha(drawn.pixel(x, y)), 0);
+        for (int x = 0; x < drawn.width(); ++x) ASSERT_EQ(qAlpha(drawn.pixel(x, y)), 0);
     EXPECT_FALSE(window->grab().isNull());
-    EXPECT_EQ(made->findChild<ui::FittedText*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("PNG to JPG"));
+    EXPECT_EQ(made->findChild<ui::FittedText*>(QStringLiteral("cardTitle"))->text(),
+              QStringLiteral("PNG to JPG"));
 }
 
 }  // namespace

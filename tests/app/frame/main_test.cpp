@@ -27,16 +27,14 @@ class MainTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testApplication(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(home.isValid());
         m_oldHome = qgetenv("HOME");
         qputenv("HOME", home.path().toLocal8Bit());
         vellum::client::setAppHost(&host);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         host.root.reset();
         vellum::client::setAppHost(nullptr);
         qputenv("HOME", m_oldHome);
@@ -45,22 +43,18 @@ protected:
     QString documents() const { return home.path() + QStringLiteral("/Documents"); }
     QString storeFile() const { return documents() + QStringLiteral("/KeyValueStore.json"); }
 
-    long indexOf(const std::string& entry) const
-    {
+    long indexOf(const std::string& entry) const {
         const auto found = std::find(host.log.begin(), host.log.end(), entry);
         return found == host.log.end() ? -1 : static_cast<long>(found - host.log.begin());
     }
 
-    const FakeAppHost::Sent* sentCall(const std::string& method) const
-    {
+    const FakeAppHost::Sent* sentCall(const std::string& method) const {
         for (const FakeAppHost::Sent& entry : host.sent)
-            if (entry.call && entry.call->method == method)
-                return &entry;
+            if (entry.call && entry.call->method == method) return &entry;
         return nullptr;
     }
 
-    HomePageState* homePage() const
-    {
+    HomePageState* homePage() const {
         return host.root ? host.root->findChild<morphello::HomePageState*>() : nullptr;
     }
 
@@ -71,8 +65,7 @@ private:
     QByteArray m_oldHome;
 };
 
-TEST_F(MainTest, SendsTheWindowSizeCallsThenAwaitsTheStoreThenRunsTheApplication)
-{
+TEST_F(MainTest, SendsTheWindowSizeCallsThenAwaitsTheStoreThenRunsTheApplication) {
     QDir().mkpath(documents());
     bool storeThereAtSend = true;
     bool storeThereAtRun = false;
@@ -100,8 +93,7 @@ TEST_F(MainTest, SendsTheWindowSizeCallsThenAwaitsTheStoreThenRunsTheApplication
     EXPECT_FALSE(host.startupError);
 }
 
-TEST_F(MainTest, StartsAndShowsTheHomePageWithNoPluginOnAnyChannel)
-{
+TEST_F(MainTest, StartsAndShowsTheHomePageWithNoPluginOnAnyChannel) {
     QCoro::waitFor(morphello::main());
     processEventsFor(50);  // the empty replies to the window-size calls arrive
     ASSERT_NE(homePage(), nullptr);
@@ -115,8 +107,7 @@ TEST_F(MainTest, StartsAndShowsTheHomePageWithNoPluginOnAnyChannel)
     EXPECT_FALSE(host.startupError);
 }
 
-TEST_F(MainTest, AStoreThatCannotBeInitialisedEndsMainBeforeTheApplicationRuns)
-{
+TEST_F(MainTest, AStoreThatCannotBeInitialisedEndsMainBeforeTheApplicationRuns) {
     // Documents is a plain file: nothing can be made in it.
     QFile blocker(documents());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -131,8 +122,7 @@ TEST_F(MainTest, AStoreThatCannotBeInitialisedEndsMainBeforeTheApplicationRuns)
     EXPECT_LT(indexOf("send setWindowMinimumSize"), indexOf("error"));
 }
 
-TEST_F(MainTest, AnUnreadableStoreIsKeptAsideAndTheApplicationStarts)
-{
+TEST_F(MainTest, AnUnreadableStoreIsKeptAsideAndTheApplicationStarts) {
     QDir().mkpath(documents());
     QFile damaged(storeFile());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
@@ -145,15 +135,13 @@ TEST_F(MainTest, AnUnreadableStoreIsKeptAsideAndTheApplicationStarts)
     for (const QString& name : QDir(documents()).entryList(QDir::Files)) {
         QFile file(documents() + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        if (name != QStringLiteral("KeyValueStore.json") && file.readAll() == "{ not a store")
-            kept = true;
+        if (name != QStringLiteral("KeyValueStore.json") && file.readAll() == "{ not a store") kept = true;
     }
     EXPECT_TRUE(kept);
     EXPECT_TRUE(QFile::exists(storeFile()));
 }
 
-TEST_F(MainTest, ConnectivityIsWatchedAndItsNotificationsChangeNothing)
-{
+TEST_F(MainTest, ConnectivityIsWatchedAndItsNotificationsChangeNothing) {
     QCoro::waitFor(morphello::main());
     processEventsFor(20);
     const auto listen = std::find_if(host.sent.begin(), host.sent.end(), [](const FakeAppHost::Sent& entry) {
@@ -166,7 +154,8 @@ TEST_F(MainTest, ConnectivityIsWatchedAndItsNotificationsChangeNothing)
     HomePageState* page = homePage();
     ASSERT_NE(page, nullptr);
     for (const char* kind : {"none", "wifi", "ethernet"}) {
-        handler->second(vellum::encodeSuccessEnvelope(vellum::EncodableList{std::string(kind)}), [](std::vector<uint8_t>) {});
+        handler->second(vellum::encodeSuccessEnvelope(vellum::EncodableList{std::string(kind)}),
+                        [](std::vector<uint8_t>) {});
         processEventsFor(10);
     }
     EXPECT_EQ(homePage(), page);
@@ -175,8 +164,7 @@ TEST_F(MainTest, ConnectivityIsWatchedAndItsNotificationsChangeNothing)
     EXPECT_EQ(host.root->findChild<state::Navigator*>()->depth(), 1);
 }
 
-TEST_F(MainTest, TheInterfaceKeepsItsLightLookOnADarkDesktop)
-{
+TEST_F(MainTest, TheInterfaceKeepsItsLightLookOnADarkDesktop) {
     const QPalette before = QApplication::palette();
     QPalette dark(QColor(0x20, 0x20, 0x20));
     QApplication::setPalette(dark);

@@ -19,17 +19,14 @@
 namespace {
 
 // Distinct colours in a picture, counted up to `enough`: a blank or broken page has very few.
-int colourCount(const QImage& image, int enough)
-{
+int colourCount(const QImage& image, int enough) {
     QSet<QRgb> seen;
     for (int y = 0; y < image.height() && seen.size() < enough; y += 3)
-        for (int x = 0; x < image.width() && seen.size() < enough; x += 3)
-            seen.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width() && seen.size() < enough; x += 3) seen.insert(image.pixel(x, y));
     return seen.size();
 }
 
-TEST(Screenshots, HomePageWideNarrowAndWithoutMatch)
-{
+TEST(Screenshots, HomePageWideNarrowAndWithoutMatch) {
     testApplication();
     QTemporaryDir home;
     const QByteArray oldHome = qgetenv("HOME");

@@ -5,8 +5,7 @@
 #include "state/navigator.h"
 #include "ui/assets.h"
 
-QApplication& testApplication()
-{
+QApplication& testApplication() {
     static int argc = 1;
     static char name[] = "app_frame_tests";
     static char* argv[] = {name, nullptr};
@@ -20,8 +19,7 @@ QApplication& testApplication()
     return *app;
 }
 
-void processEventsFor(int milliseconds)
-{
+void processEventsFor(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     // A few passes at least: events posted while one pass runs (a rebuild, then its layout) come in

@@ -17,20 +17,17 @@ void processEventsFor(int milliseconds);
 
 // Runs the event loop until `done` holds or `timeoutMs` has passed; returns the last `done`.
 template <class Done>
-bool waitUntil(Done done, int timeoutMs = 5000)
-{
+bool waitUntil(Done done, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
+        if (timer.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
+inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }

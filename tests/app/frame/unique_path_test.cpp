@@ -54,7 +54,8 @@ TEST_F(UniquePath, numbersTheNameWhileItIsTaken) {
 }
 
 TEST_F(UniquePath, theSeparatorIsAlwaysASlashAndTheFolderIsTakenAsGiven) {
-    EXPECT_EQ(QCoro::waitFor(uniquePath("C:\\Users\\a\\Downloads", "x.png")), QString("C:\\Users\\a\\Downloads/x.png"));
+    EXPECT_EQ(QCoro::waitFor(uniquePath("C:\\Users\\a\\Downloads", "x.png")),
+              QString("C:\\Users\\a\\Downloads/x.png"));
 }
 
 TEST_F(UniquePath, anErrorOfTheExistenceCheckReachesTheCaller) {

@@ -22,12 +22,11 @@ namespace {
 constexpr auto timePerRun = std::chrono::seconds(180);
 
 const char* const workerNames[] = {
-    "convertPngToJpg",  "convertJpgToPng", "convertJpgToWebp", "convertBmpToPng", "convertPngToBmp",
+    "convertPngToJpg",  "convertJpgToPng", "convertJpgToWebp", "convertBmpToPng",  "convertPngToBmp",
     "convertJpgToBmp",  "convertBmpToJpg", "convertTiffToPng", "convertTiffToJpg", "convertPngToTiff",
     "convertJpgToTiff", "convertPngToGif", "convertJpgToGif",  "convertGifToPng",  "convertGifToJpg",
     "convertIcoToPng",  "convertIcoToJpg", "convertPngToIco",  "convertGifToIco",
 };
-
 
 class CorpusThroughWorkers : public testing::TestWithParam<const char*> {};
 
@@ -46,14 +45,16 @@ TEST_P(CorpusThroughWorkers, EveryRunEndsInAReadableFileNothingOrAnError) {
                 const std::optional<Bytes> result = findImageWorker(name)(bytes);
                 if (result) {
                     ++written;
-                    EXPECT_TRUE(imaging::decodeImage(*result)) << where << " wrote a file that does not decode";
+                    EXPECT_TRUE(imaging::decodeImage(*result))
+                        << where << " wrote a file that does not decode";
                 }
             } catch (const imaging::ImageError&) {
             } catch (const std::exception& other) {
                 ADD_FAILURE() << where << " raised something other than ImageError: " << other.what();
             }
             const std::string printed = testing::internal::GetCapturedStdout();
-            EXPECT_TRUE(printed.empty() || printed.rfind("Conversion Error: ", 0) == 0) << where << ": " << printed;
+            EXPECT_TRUE(printed.empty() || printed.rfind("Conversion Error: ", 0) == 0)
+                << where << ": " << printed;
             EXPECT_LT(std::chrono::steady_clock::now() - start, timePerRun) << where << " took too long";
         }
     }

@@ -25,7 +25,9 @@ struct Row {
     Jpeg sampling = Jpeg::None;
     bool icon = false;  // resized to 256 x 256
 };
-void PrintTo(const Row& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Row& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const Row rows[] = {
     {"convertPngToJpg", &convertPngToJpg, Format::Png, Format::Jpeg, Jpeg::Yuv420},
@@ -49,7 +51,9 @@ const Row rows[] = {
     {"convertGifToIco", &convertGifToIco, Format::Gif, Format::Ico, Jpeg::None, true},
 };
 
-std::string rowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
 
 // Baseline, three components, quality 100 (every quantiser 1), and the row's sampling factors.
 void expectJpegOptions(const Bytes& jpeg, Jpeg sampling, const Image& source) {
@@ -124,12 +128,15 @@ void expectIcoOptions(const Bytes& ico, size_t frames) {
 // info header, and the picture's size.
 void expectBmpLayout(const Bytes& bmp, const Image& source) {
     ASSERT_GE(bmp.size(), 54u);
-    auto le32 = [&](size_t at) { return uint32_t(bmp[at]) | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24; };
+    auto le32 = [&](size_t at) {
+        return uint32_t(bmp[at]) | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24;
+    };
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
     EXPECT_EQ(le32(2), bmp.size());
     EXPECT_LT(le32(10), bmp.size());
-    EXPECT_TRUE(le32(14) == 40 || le32(14) == 108 || le32(14) == 124) << "info header of " << le32(14) << " bytes";
+    EXPECT_TRUE(le32(14) == 40 || le32(14) == 108 || le32(14) == 124)
+        << "info header of " << le32(14) << " bytes";
     EXPECT_EQ(le32(18), source.width);
     EXPECT_EQ(int32_t(le32(22)) < 0 ? -int32_t(le32(22)) : int32_t(le32(22)), int32_t(source.height));
 }
@@ -153,13 +160,13 @@ void expectLosslessWebP(const Bytes& webp, const Image& source) {
 void expectWrittenAs(const Row& row, const Bytes& result, const Image& source, size_t frames) {
     ASSERT_EQ(imaging::detectFormat(result), row.target);
     switch (row.target) {
-    case Format::Jpeg: expectJpegOptions(result, row.sampling, source); break;
-    case Format::Png: expectPngOptions(result, frames); break;
-    case Format::Gif: expectGifOptions(result, frames); break;
-    case Format::Tiff: expectTiffOptions(result, source); break;
-    case Format::Ico: expectIcoOptions(result, frames); break;
-    case Format::Bmp: expectBmpLayout(result, source); break;
-    case Format::WebP: expectLosslessWebP(result, source); break;
+        case Format::Jpeg: expectJpegOptions(result, row.sampling, source); break;
+        case Format::Png: expectPngOptions(result, frames); break;
+        case Format::Gif: expectGifOptions(result, frames); break;
+        case Format::Tiff: expectTiffOptions(result, source); break;
+        case Format::Ico: expectIcoOptions(result, frames); break;
+        case Format::Bmp: expectBmpLayout(result, source); break;
+        case Format::WebP: expectLosslessWebP(result, source); break;
     }
 }
 
@@ -208,7 +215,9 @@ struct Misnamed {
     Format content;
     enum { Converts, GivesNothing, Raises } outcome;
 };
-void PrintTo(const Misnamed& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Misnamed& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MisnamedSource : public testing::TestWithParam<Misnamed> {};
 
@@ -216,9 +225,9 @@ TEST_P(MisnamedSource, FollowsTheRowsDecoder) {
     const Misnamed& c = GetParam();
     const Bytes source = sourceFile(c.content, gradientPicture(24, 16, 3));
     switch (c.outcome) {
-    case Misnamed::Converts: EXPECT_TRUE(c.worker(source)); break;
-    case Misnamed::GivesNothing: EXPECT_FALSE(c.worker(source)); break;
-    case Misnamed::Raises: EXPECT_THROW(c.worker(source), imaging::ImageError); break;
+        case Misnamed::Converts: EXPECT_TRUE(c.worker(source)); break;
+        case Misnamed::GivesNothing: EXPECT_FALSE(c.worker(source)); break;
+        case Misnamed::Raises: EXPECT_THROW(c.worker(source), imaging::ImageError); break;
     }
 }
 
@@ -270,7 +279,9 @@ struct IconSize {
     Format source;
     uint32_t width, height;
 };
-void PrintTo(const IconSize& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IconSize& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class IconRows : public testing::TestWithParam<IconSize> {};
 
@@ -305,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, IconRows,
                                          IconSize{"PngToIcoSquare", &convertPngToIco, Format::Png, 256, 256},
                                          IconSize{"GifToIcoWide", &convertGifToIco, Format::Gif, 100, 50},
                                          IconSize{"GifToIcoSquare", &convertGifToIco, Format::Gif, 256, 256}),
-                         [](const testing::TestParamInfo<IconSize>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<IconSize>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ConvertPngToIco, KeepsTheExactPixelsOfA256Square) {
     const Image picture = gradientPicture(256, 256, 4);
@@ -325,7 +338,9 @@ struct IconChannels {
     uint8_t sourceChannels;
     uint8_t iconChannels;  // 0: the encoder's choice
 };
-void PrintTo(const IconChannels& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IconChannels& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PngToIcoChannels : public testing::TestWithParam<IconChannels> {};
 
@@ -349,7 +364,9 @@ TEST_P(PngToIcoChannels, AddsOpaqueAlphaToRgbAndKeepsTransparency) {
 INSTANTIATE_TEST_SUITE_P(Rows, PngToIcoChannels,
                          testing::Values(IconChannels{"Rgb", 3, 4}, IconChannels{"Rgba", 4, 4},
                                          IconChannels{"Grey", 1, 0}, IconChannels{"GreyAlpha", 2, 0}),
-                         [](const testing::TestParamInfo<IconChannels>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<IconChannels>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Frames: the PNG, GIF and ICO encoders write every frame, the others the first one.
 const std::vector<PaletteEntry> threeColours = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
@@ -360,23 +377,27 @@ struct Animated {
     Format source;
     size_t frames;  // in the result
 };
-void PrintTo(const Animated& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Animated& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AnimatedSource : public testing::TestWithParam<Animated> {};
 
 TEST_P(AnimatedSource, KeepsEveryFrameWhereTheTargetCan) {
     const Animated& c = GetParam();
-    const Bytes source = c.source == Format::Ico
-                             ? iconFile({solidFrames(48, 48, 4, {threeColours[0]}), solidFrames(48, 48, 4, {threeColours[1]}),
-                                         solidFrames(48, 48, 4, {threeColours[2]})})
-                             : sourceFile(c.source, solidFrames(48, 48, 3, threeColours));
+    const Bytes source =
+        c.source == Format::Ico
+            ? iconFile({solidFrames(48, 48, 4, {threeColours[0]}), solidFrames(48, 48, 4, {threeColours[1]}),
+                        solidFrames(48, 48, 4, {threeColours[2]})})
+            : sourceFile(c.source, solidFrames(48, 48, 3, threeColours));
     const std::optional<Bytes> result = c.worker(source);
     ASSERT_TRUE(result);
     const std::optional<Image> back = imaging::decodeImage(*result);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->frames.size(), c.frames);
     for (size_t f = 0; f < c.frames; ++f)
-        EXPECT_TRUE(near(pixelAt(*back, back->width / 2, back->height / 2, f), threeColours[f], 12)) << "frame " << f;
+        EXPECT_TRUE(near(pixelAt(*back, back->width / 2, back->height / 2, f), threeColours[f], 12))
+            << "frame " << f;
     if (imaging::detectFormat(*result) == Format::Png) {
         const std::vector<PngChunk> chunks = readPngChunks(*result);
         ASSERT_GE(chunks.size(), 2u);
@@ -387,22 +408,24 @@ TEST_P(AnimatedSource, KeepsEveryFrameWhereTheTargetCan) {
     if (imaging::detectFormat(*result) == Format::Ico) expectIcoOptions(*result, c.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AnimatedSource,
-    testing::Values(Animated{"GifToPng", &convertGifToPng, Format::Gif, 3},
-                    Animated{"GifToIco", &convertGifToIco, Format::Gif, 3},
-                    Animated{"GifToJpg", &convertGifToJpg, Format::Gif, 1},
-                    Animated{"PngToBmp", &convertPngToBmp, Format::Png, 1},
-                    Animated{"PngToTiff", &convertPngToTiff, Format::Png, 1},
-                    Animated{"PngToGif", &convertPngToGif, Format::Png, 3},
-                    Animated{"JpgHoldingPngToWebp", &convertJpgToWebp, Format::Png, 1},
-                    Animated{"IcoToPng", &convertIcoToPng, Format::Ico, 3},
-                    Animated{"IcoToJpg", &convertIcoToJpg, Format::Ico, 1}),
-    [](const testing::TestParamInfo<Animated>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, AnimatedSource,
+                         testing::Values(Animated{"GifToPng", &convertGifToPng, Format::Gif, 3},
+                                         Animated{"GifToIco", &convertGifToIco, Format::Gif, 3},
+                                         Animated{"GifToJpg", &convertGifToJpg, Format::Gif, 1},
+                                         Animated{"PngToBmp", &convertPngToBmp, Format::Png, 1},
+                                         Animated{"PngToTiff", &convertPngToTiff, Format::Png, 1},
+                                         Animated{"PngToGif", &convertPngToGif, Format::Png, 3},
+                                         Animated{"JpgHoldingPngToWebp", &convertJpgToWebp, Format::Png, 1},
+                                         Animated{"IcoToPng", &convertIcoToPng, Format::Ico, 3},
+                                         Animated{"IcoToJpg", &convertIcoToJpg, Format::Ico, 1}),
+                         [](const testing::TestParamInfo<Animated>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ConvertIcoToPng, GivesOneFrameForEachImageOfAnIconWithSeveralSizes) {
-    const Bytes ico = iconFile({solidFrames(16, 16, 4, {threeColours[0]}), solidFrames(32, 32, 4, {threeColours[1]}),
-                                solidFrames(64, 64, 4, {threeColours[2]})});
+    const Bytes ico =
+        iconFile({solidFrames(16, 16, 4, {threeColours[0]}), solidFrames(32, 32, 4, {threeColours[1]}),
+                  solidFrames(64, 64, 4, {threeColours[2]})});
     const std::optional<Bytes> png = convertIcoToPng(ico);
     ASSERT_TRUE(png);
     const std::optional<Image> back = imaging::decodePng(*png);
@@ -419,14 +442,17 @@ struct WebPSource {
     Format format;
     uint8_t channels;
 };
-void PrintTo(const WebPSource& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WebPSource& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ConvertJpgToWebp : public testing::TestWithParam<WebPSource> {};
 
 TEST_P(ConvertJpgToWebp, KeepsTheDecodedSourceExactly) {
     const WebPSource& c = GetParam();
     Image picture = gradientPicture(45, 33, c.channels);
-    if (c.channels == 4 || c.channels == 2) picture.frames[0].data[c.channels - 1] = 0;  // one pixel fully transparent
+    if (c.channels == 4 || c.channels == 2)
+        picture.frames[0].data[c.channels - 1] = 0;  // one pixel fully transparent
     const Bytes source = sourceFile(c.format, picture);
     const std::optional<Image> decoded = imaging::decodeImage(source);
     ASSERT_TRUE(decoded);
@@ -435,12 +461,12 @@ TEST_P(ConvertJpgToWebp, KeepsTheDecodedSourceExactly) {
     expectLosslessWebP(*result, *decoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ConvertJpgToWebp,
-                         testing::Values(WebPSource{"RgbJpeg", Format::Jpeg, 3}, WebPSource{"RgbPng", Format::Png, 3},
-                                         WebPSource{"RgbaPng", Format::Png, 4}, WebPSource{"GreyPng", Format::Png, 1},
-                                         WebPSource{"GreyAlphaPng", Format::Png, 2},
-                                         WebPSource{"RgbaBmp", Format::Bmp, 4}),
-                         [](const testing::TestParamInfo<WebPSource>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ConvertJpgToWebp,
+    testing::Values(WebPSource{"RgbJpeg", Format::Jpeg, 3}, WebPSource{"RgbPng", Format::Png, 3},
+                    WebPSource{"RgbaPng", Format::Png, 4}, WebPSource{"GreyPng", Format::Png, 1},
+                    WebPSource{"GreyAlphaPng", Format::Png, 2}, WebPSource{"RgbaBmp", Format::Bmp, 4}),
+    [](const testing::TestParamInfo<WebPSource>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -449,7 +475,8 @@ namespace {
 // An icon whose first image is smaller than a later one: the JPEG is that first image at its own
 // size, not the largest canvas with the image in a corner on black.
 TEST(ConvertIcoToJpg, GivesTheFirstImageAtItsOwnSize) {
-    const Bytes ico = iconFile({solidFrames(16, 16, 4, {threeColours[0]}), solidFrames(32, 32, 4, {threeColours[1]})});
+    const Bytes ico =
+        iconFile({solidFrames(16, 16, 4, {threeColours[0]}), solidFrames(32, 32, 4, {threeColours[1]})});
     const std::optional<Bytes> jpg = convertIcoToJpg(ico);
     ASSERT_TRUE(jpg);
     const Image back = imaging::decodeJpeg(*jpg);

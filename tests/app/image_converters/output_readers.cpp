@@ -7,17 +7,27 @@
 #include <webp/decode.h>
 #include <zlib.h>
 
-using imaging::ByteView;
 using imaging::Bytes;
+using imaging::ByteView;
 
 namespace {
 
-uint32_t be16(ByteView b, size_t at) { return uint32_t(b[at]) << 8 | b[at + 1]; }
-uint32_t be32(ByteView b, size_t at) { return be16(b, at) << 16 | be16(b, at + 2); }
-uint32_t le16(ByteView b, size_t at) { return uint32_t(b[at + 1]) << 8 | b[at]; }
-uint32_t le32(ByteView b, size_t at) { return le16(b, at + 2) << 16 | le16(b, at); }
+uint32_t be16(ByteView b, size_t at) {
+    return uint32_t(b[at]) << 8 | b[at + 1];
+}
+uint32_t be32(ByteView b, size_t at) {
+    return be16(b, at) << 16 | be16(b, at + 2);
+}
+uint32_t le16(ByteView b, size_t at) {
+    return uint32_t(b[at + 1]) << 8 | b[at];
+}
+uint32_t le32(ByteView b, size_t at) {
+    return le16(b, at + 2) << 16 | le16(b, at);
+}
 
-bool has(ByteView b, size_t at, size_t size) { return at <= b.size() && size <= b.size() - at; }
+bool has(ByteView b, size_t at, size_t size) {
+    return at <= b.size() && size <= b.size() - at;
+}
 
 Bytes inflateAll(const Bytes& compressed) {
     Bytes out;
@@ -40,11 +50,11 @@ Bytes inflateAll(const Bytes& compressed) {
 
 int pngChannels(uint8_t colourType) {
     switch (colourType) {
-    case 0: return 1;
-    case 2: return 3;
-    case 3: return 1;
-    case 4: return 2;
-    case 6: return 4;
+        case 0: return 1;
+        case 2: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        case 6: return 4;
     }
     ADD_FAILURE() << "PNG colour type " << int(colourType);
     return 1;
@@ -69,12 +79,14 @@ PngFrameRows rowsOf(const Bytes& compressed, uint32_t width, uint32_t height, ui
 
 std::vector<std::string> readWebPChunks(ByteView webp) {
     std::vector<std::string> names;
-    if (webp.size() < 12 || std::memcmp(webp.data(), "RIFF", 4) != 0 || std::memcmp(webp.data() + 8, "WEBP", 4) != 0) {
+    if (webp.size() < 12 || std::memcmp(webp.data(), "RIFF", 4) != 0 ||
+        std::memcmp(webp.data() + 8, "WEBP", 4) != 0) {
         ADD_FAILURE() << "no RIFF/WEBP header";
         return names;
     }
     auto le32 = [&](size_t at) {
-        return uint32_t(webp[at]) | uint32_t(webp[at + 1]) << 8 | uint32_t(webp[at + 2]) << 16 | uint32_t(webp[at + 3]) << 24;
+        return uint32_t(webp[at]) | uint32_t(webp[at + 1]) << 8 | uint32_t(webp[at + 2]) << 16 |
+               uint32_t(webp[at + 3]) << 24;
     };
     EXPECT_EQ(uint64_t(le32(4)) + 8, webp.size()) << "RIFF size";
     for (size_t at = 12; at + 8 <= webp.size();) {
@@ -242,7 +254,8 @@ GifTables readGifTables(ByteView gif) {
 
 std::map<uint16_t, std::vector<uint64_t>> readTiffTags(ByteView tiff) {
     std::map<uint16_t, std::vector<uint64_t>> tags;
-    if (!has(tiff, 0, 8) || !(std::memcmp(tiff.data(), "II*\0", 4) == 0 || std::memcmp(tiff.data(), "MM\0*", 4) == 0)) {
+    if (!has(tiff, 0, 8) ||
+        !(std::memcmp(tiff.data(), "II*\0", 4) == 0 || std::memcmp(tiff.data(), "MM\0*", 4) == 0)) {
         ADD_FAILURE() << "no TIFF header";
         return tags;
     }

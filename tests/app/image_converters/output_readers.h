@@ -9,8 +9,8 @@
 
 // Readers that take written files apart, so that tests can check what reached the bytes: JPEG frame
 // headers and quantisation tables, PNG chunks and filter bytes, GIF colour tables, TIFF tags, ICO
-// directories, BMP headers, WebP chunks. Each one fails the current test (GoogleTest ADD_FAILURE) on data it cannot
-// walk and returns what it read so far.
+// directories, BMP headers, WebP chunks. Each one fails the current test (GoogleTest ADD_FAILURE) on data it
+// cannot walk and returns what it read so far.
 
 struct JpegComponent {
     int id = 0;
@@ -42,7 +42,7 @@ struct PngFrameRows {
 std::vector<PngFrameRows> readPngFrames(imaging::ByteView png);
 
 struct GifTables {
-    int globalColours = 0;  // 0 when there is no global table
+    int globalColours = 0;          // 0 when there is no global table
     std::vector<int> localColours;  // per frame, 0 when the frame has no local table
 };
 GifTables readGifTables(imaging::ByteView gif);

@@ -106,12 +106,9 @@ QCoro::Task<std::optional<QString>> FakePdfServices::pickPdfFile() const {
 
 std::optional<QString> FakePdfServices::folder(services::KnownFolder folder) const {
     switch (folder) {
-        case services::KnownFolder::Temporary:
-            return temporary;
-        case services::KnownFolder::Downloads:
-            return downloads;
-        default:
-            return std::nullopt;
+        case services::KnownFolder::Temporary: return temporary;
+        case services::KnownFolder::Downloads: return downloads;
+        default: return std::nullopt;
     }
 }
 

@@ -27,9 +27,9 @@ protected:
 }  // namespace
 
 TEST_F(Channels, repliesArriveLaterNeverInsideSend) {
-    host.messenger().setMessageHandler("echo", [](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
-        reply(std::move(message));
-    });
+    host.messenger().setMessageHandler(
+        "echo",
+        [](std::vector<uint8_t> message, BinaryMessenger::Reply reply) { reply(std::move(message)); });
     std::vector<uint8_t> received;
     bool replied = false;
     host.send("echo", {4, 5}, [&](std::vector<uint8_t> reply) {
@@ -43,7 +43,8 @@ TEST_F(Channels, repliesArriveLaterNeverInsideSend) {
 
 TEST_F(Channels, aChannelWithoutHandlerAnswersWithTheEmptyReply) {
     std::vector<std::vector<uint8_t>> replies;
-    host.send("nobody/listens", {1}, [&](std::vector<uint8_t> reply) { replies.push_back(std::move(reply)); });
+    host.send("nobody/listens", {1},
+              [&](std::vector<uint8_t> reply) { replies.push_back(std::move(reply)); });
     ASSERT_TRUE(spinUntil([&] { return !replies.empty(); }));
     EXPECT_TRUE(replies[0].empty());
     spinUntil([] { return false; }, 50);
@@ -163,7 +164,8 @@ TEST_F(Channels, eventsFlowFromListenUntilCancel) {
 TEST_F(Channels, listeningWithoutAStreamHandlerReportsAnError) {
     std::vector<std::string> errors;
     client::EventChannel subscription("test/no-events");
-    subscription.listen([](const EncodableValue&) {}, [&](const std::string& code, const std::string&) { errors.push_back(code); });
+    subscription.listen([](const EncodableValue&) {},
+                        [&](const std::string& code, const std::string&) { errors.push_back(code); });
     ASSERT_TRUE(spinUntil([&] { return !errors.empty(); }));
     EXPECT_FALSE(subscription.isListening());
 }
@@ -172,7 +174,8 @@ TEST(ChannelLifetime, channelsThatOutliveTheirMessengerLeaveItAlone) {
     // The host keeps its review channel until its window object goes, after the engine.
     auto messenger = std::make_unique<EngineMessenger>();
     auto methods = std::make_unique<MethodChannel>(messenger.get(), "glintory/review");
-    methods->setMethodCallHandler([](const MethodCall&, std::unique_ptr<MethodResult> result) { result->success(); });
+    methods->setMethodCallHandler(
+        [](const MethodCall&, std::unique_ptr<MethodResult> result) { result->success(); });
     auto events = std::make_unique<EventChannel>(messenger.get(), "test/events");
     events->setStreamHandler({[](const EncodableValue&, std::unique_ptr<EventSink>) { return true; }, {}});
     messenger.reset();

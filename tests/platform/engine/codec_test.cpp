@@ -112,7 +112,9 @@ TEST(MessageCodec, writesTheStandardWireFormat) {
         {"int32List", EncodableValue(std::vector<int32_t>{1}), {9, 1, 0, 0, 1, 0, 0, 0}},
         {"float32List", EncodableValue(std::vector<float>{1.0f}), {14, 1, 0, 0, 0, 0, 0x80, 0x3f}},
         {"list", EncodableValue(EncodableList{true, EncodableValue()}), {12, 2, 1, 0}},
-        {"map", EncodableValue(EncodableMap{{EncodableValue("a"), EncodableValue(false)}}), {13, 1, 7, 1, 'a', 2}},
+        {"map",
+         EncodableValue(EncodableMap{{EncodableValue("a"), EncodableValue(false)}}),
+         {13, 1, 7, 1, 'a', 2}},
     };
     for (const Case& c : cases) EXPECT_EQ(encodeMessage(c.value), c.bytes) << c.name;
 }
@@ -128,7 +130,8 @@ TEST(MessageCodec, encodesSizesInOneThreeOrFiveBytes) {
     for (const Case& c : cases) {
         const auto bytes = encodeMessage(EncodableValue(std::vector<uint8_t>(c.length, 7)));
         ASSERT_EQ(bytes.size(), 1 + c.sizeBytes.size() + c.length) << c.length;
-        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 1 + c.sizeBytes.size()), c.sizeBytes)
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 1 + c.sizeBytes.size()),
+                  c.sizeBytes)
             << c.length;
     }
 }
@@ -191,12 +194,14 @@ TEST(MethodCodec, refusesBytesThatAreNotAMethodCall) {
         {"empty", {}},
         {"nameNotAString", encodeMessage(EncodableValue(int32_t(1)))},
         {"missingArguments", encodeMessage(EncodableValue("m"))},
-        {"truncatedArguments", [] {
+        {"truncatedArguments",
+         [] {
              auto bytes = encodeMethodCall({"m", EncodableValue("argument")});
              bytes.pop_back();
              return bytes;
          }()},
-        {"trailingBytes", [] {
+        {"trailingBytes",
+         [] {
              auto bytes = encodeMethodCall({"m", EncodableValue()});
              bytes.push_back(0);
              return bytes;
@@ -225,12 +230,12 @@ TEST(MethodCodec, decodesTheThreeReplies) {
 
 TEST(MethodCodec, malformedRepliesAreNeitherSuccessNorError) {
     const std::vector<std::vector<uint8_t>> cases = {
-        {2, 0},                  // unknown envelope byte
-        {0},                     // success without a value
-        {0, 0, 0},               // trailing bytes
-        {1, 3, 1, 0, 0, 0},      // error code not a string
+        {2, 0},                            // unknown envelope byte
+        {0},                               // success without a value
+        {0, 0, 0},                         // trailing bytes
+        {1, 3, 1, 0, 0, 0},                // error code not a string
         {1, 7, 1, 'c', 3, 1, 0, 0, 0, 0},  // message neither string nor null
-        {1, 7, 1, 'c', 0},       // details missing
+        {1, 7, 1, 'c', 0},                 // details missing
     };
     for (const auto& bytes : cases) EXPECT_EQ(decodeEnvelope(bytes).kind, MethodReply::Kind::Malformed);
 }
@@ -249,7 +254,9 @@ TEST(MethodResult, repliesExactlyOnce) {
 
 TEST(MethodResult, droppedWithoutReplyAnswersNotImplemented) {
     std::vector<std::vector<uint8_t>> replies;
-    { MethodResult result([&](std::vector<uint8_t> reply) { replies.push_back(std::move(reply)); }); }
+    {
+        MethodResult result([&](std::vector<uint8_t> reply) { replies.push_back(std::move(reply)); });
+    }
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_TRUE(replies[0].empty());
 }

@@ -58,7 +58,8 @@ TEST(ViewController, aMissingModuleMeansNoEngineAndALine) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(controllerEngine(controller), nullptr);
     EXPECT_EQ(controllerView(controller), nullptr);
-    EXPECT_NE(errors.find("cannot load the application module /nonexistent/data/app.so"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("cannot load the application module /nonexistent/data/app.so"), std::string::npos)
+        << errors;
     destroyViewController(controller);
 }
 
@@ -157,15 +158,17 @@ TEST(ViewController, windowMessagesGoToTheDelegatesInOrderUntilOneHandlesThem) {
     PluginRegistrar* first = pluginRegistrar(engine, "FirstPlugin");
     PluginRegistrar* second = pluginRegistrar(engine, "SecondPlugin");
     EXPECT_EQ(pluginRegistrar(engine, "FirstPlugin"), first);
-    const int passing = first->registerTopLevelWindowProcDelegate([&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        seen.push_back("first");
-        return std::nullopt;
-    });
-    second->registerTopLevelWindowProcDelegate([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        seen.push_back("second");
-        if (message == WM_GETMINMAXINFO) return 7;
-        return std::nullopt;
-    });
+    const int passing =
+        first->registerTopLevelWindowProcDelegate([&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            seen.push_back("first");
+            return std::nullopt;
+        });
+    second->registerTopLevelWindowProcDelegate(
+        [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            seen.push_back("second");
+            if (message == WM_GETMINMAXINFO) return 7;
+            return std::nullopt;
+        });
 
     LRESULT result = 0;
     EXPECT_TRUE(handleTopLevelWindowProc(started.controller, nullptr, WM_GETMINMAXINFO, 0, 0, &result));

@@ -23,7 +23,7 @@ using imaging::ImageError;
 namespace fs = std::filesystem;
 
 // A BMP file put together field by field, so each case can bend one rule.
-struct BmpSpec {
+struct BmpFields {
     uint32_t headerSize = 40;
     int32_t width = 1;
     int32_t height = 1;
@@ -36,7 +36,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels = {};
 };
 
-Bytes makeBmp(const BmpSpec& s) {
+Bytes makeBmp(const BmpFields& s) {
     const bool core = s.headerSize == 12;
     const bool masksInHeader = s.headerSize >= 52;
     std::vector<uint8_t> header(std::max<uint32_t>(s.headerSize, 40), 0);
@@ -82,7 +82,8 @@ std::vector<uint32_t> rgbaPixels(const Image& image) {
     const std::vector<uint8_t> rgba = imaging::test::toRgba8(image);
     std::vector<uint32_t> out;
     for (size_t i = 0; i < rgba.size(); i += 4)
-        out.push_back(uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 | rgba[i + 3]);
+        out.push_back(uint32_t(rgba[i]) << 24 | uint32_t(rgba[i + 1]) << 16 | uint32_t(rgba[i + 2]) << 8 |
+                      rgba[i + 3]);
     return out;
 }
 
@@ -92,7 +93,7 @@ constexpr uint32_t black = 0x000000FF, white = 0xFFFFFFFF, red = 0xFF0000FF, gre
 
 struct DecodeCase {
     const char* name;
-    BmpSpec layout;
+    BmpFields layout;
     uint32_t width, height;
     uint8_t channels;
     bool palette;
@@ -118,59 +119,146 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Bottom-up rows: the first stored row is the bottom one.
         DecodeCase{"pal1_bottom_up",
-                   {.width = 3, .height = 2, .bitCount = 1, .palette = {0x000000, 0xFFFFFF},
+                   {.width = 3,
+                    .height = 2,
+                    .bitCount = 1,
+                    .palette = {0x000000, 0xFFFFFF},
                     .pixels = {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0}},
-                   3, 2, 3, true, {black, white, black, white, black, white}},
+                   3,
+                   2,
+                   3,
+                   true,
+                   {black, white, black, white, black, white}},
         DecodeCase{"pal2",
-                   {.width = 4, .height = 1, .bitCount = 2, .palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF},
+                   {.width = 4,
+                    .height = 1,
+                    .bitCount = 2,
+                    .palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF},
                     .pixels = {0b00011011, 0, 0, 0}},
-                   4, 1, 3, true, {black, red, green, white}},
+                   4,
+                   1,
+                   3,
+                   true,
+                   {black, red, green, white}},
         DecodeCase{"pal4_top_down",
-                   {.width = 3, .height = -2, .bitCount = 4, .palette = {0x000000, 0xFF0000, 0x00FF00},
+                   {.width = 3,
+                    .height = -2,
+                    .bitCount = 4,
+                    .palette = {0x000000, 0xFF0000, 0x00FF00},
                     .pixels = {0x01, 0x20, 0, 0, 0x21, 0x00, 0, 0}},
-                   3, 2, 3, true, {black, red, green, green, red, black}},
+                   3,
+                   2,
+                   3,
+                   true,
+                   {black, red, green, green, red, black}},
         // RLE8: a run clipped at the row end, an odd literal with its pad byte, end of line, a delta
         // that skips a row; skipped pixels keep index 0.
         DecodeCase{"rle8_runs_literal_delta",
-                   {.width = 4, .height = 3, .bitCount = 8, .compression = 1,
+                   {.width = 4,
+                    .height = 3,
+                    .bitCount = 8,
+                    .compression = 1,
                     .palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF},
                     .pixels = {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 1, 1, 2, 0, 1}},
-                   4, 3, 3, true,
+                   4,
+                   3,
+                   3,
+                   true,
                    {black, green, black, black, black, black, black, black, red, red, green, white}},
         DecodeCase{"rle4_run_and_literal",
-                   {.width = 8, .height = 1, .bitCount = 4, .compression = 2,
+                   {.width = 8,
+                    .height = 1,
+                    .bitCount = 4,
+                    .compression = 2,
                     .palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF, 0x0000FF, 0x808080},
                     .pixels = {5, 0x12, 0, 3, 0x34, 0x50, 0, 1}},
-                   8, 1, 3, true, {red, green, red, green, red, white, 0x0000FFFF, 0x808080FF}},
+                   8,
+                   1,
+                   3,
+                   true,
+                   {red, green, red, green, red, white, 0x0000FFFF, 0x808080FF}},
         DecodeCase{"rgb16_default_555",
                    {.width = 2, .height = 1, .bitCount = 16, .pixels = {0x00, 0x7C, 0xE0, 0x03}},
-                   2, 1, 3, false, {red, green}},
+                   2,
+                   1,
+                   3,
+                   false,
+                   {red, green}},
         DecodeCase{"rgb16_565_bitfields_scaled",
-                   {.width = 2, .height = 1, .bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+                   {.width = 2,
+                    .height = 1,
+                    .bitCount = 16,
+                    .compression = 3,
+                    .masks = {0xF800, 0x07E0, 0x001F},
                     .pixels = {0xE0, 0x07, 0x10, 0x00}},
-                   2, 1, 3, false, {green, 0x000084FF}},
+                   2,
+                   1,
+                   3,
+                   false,
+                   {green, 0x000084FF}},
         DecodeCase{"rgb24_top_down",
                    {.width = 1, .height = -2, .bitCount = 24, .pixels = {0, 0, 255, 0, 0, 255, 0, 0}},
-                   1, 2, 3, false, {red, green}},
+                   1,
+                   2,
+                   3,
+                   false,
+                   {red, green}},
         DecodeCase{"rgb32_fourth_byte_unused",
                    {.width = 1, .height = 1, .bitCount = 32, .pixels = {0, 0, 255, 0}},
-                   1, 1, 3, false, {red}},
+                   1,
+                   1,
+                   3,
+                   false,
+                   {red}},
         DecodeCase{"rgba32_v4_alpha_mask",
-                   {.headerSize = 108, .width = 1, .height = 1, .bitCount = 32, .compression = 3,
-                    .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, .pixels = {0, 0, 255, 0x80}},
-                   1, 1, 4, false, {0xFF000080}},
+                   {.headerSize = 108,
+                    .width = 1,
+                    .height = 1,
+                    .bitCount = 32,
+                    .compression = 3,
+                    .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                    .pixels = {0, 0, 255, 0x80}},
+                   1,
+                   1,
+                   4,
+                   false,
+                   {0xFF000080}},
         DecodeCase{"rgba32_alphabitfields_after_header",
-                   {.width = 1, .height = 1, .bitCount = 32, .compression = 6,
-                    .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, .pixels = {255, 0, 0, 0x40}},
-                   1, 1, 4, false, {0xFF000040}},
+                   {.width = 1,
+                    .height = 1,
+                    .bitCount = 32,
+                    .compression = 6,
+                    .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+                    .pixels = {255, 0, 0, 0x40}},
+                   1,
+                   1,
+                   4,
+                   false,
+                   {0xFF000040}},
         DecodeCase{"os2_core_header_three_byte_palette",
-                   {.headerSize = 12, .width = 2, .height = 1, .bitCount = 8, .palette = {0xFF0000, 0x00FF00},
+                   {.headerSize = 12,
+                    .width = 2,
+                    .height = 1,
+                    .bitCount = 8,
+                    .palette = {0xFF0000, 0x00FF00},
                     .pixels = {1, 0, 0, 0}},
-                   2, 1, 3, true, {green, red}},
+                   2,
+                   1,
+                   3,
+                   true,
+                   {green, red}},
         DecodeCase{"index_past_the_colour_table_reads_black",
-                   {.width = 2, .height = 1, .bitCount = 8, .colorsUsed = 1, .palette = {0xFFFFFF},
+                   {.width = 2,
+                    .height = 1,
+                    .bitCount = 8,
+                    .colorsUsed = 1,
+                    .palette = {0xFFFFFF},
                     .pixels = {0, 5, 0, 0}},
-                   2, 1, 3, true, {white, black}}),
+                   2,
+                   1,
+                   3,
+                   true,
+                   {white, black}}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 using imaging::test::RefusedCase;
@@ -186,7 +274,7 @@ Bytes truncated(Bytes b, size_t drop) {
     return b;
 }
 
-const BmpSpec rgb2x2{.width = 2, .height = 2, .pixels = Bytes(16, 0x7F)};
+const BmpFields rgb2x2{.width = 2, .height = 2, .pixels = Bytes(16, 0x7F)};
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, BmpRefused,
@@ -196,25 +284,41 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"file_header_cut_short", {'B', 'M', 0, 0, 0}, ErrorCode::Damaged},
         RefusedCase{"info_header_cut_short", truncated(makeBmp(rgb2x2), 30), ErrorCode::Damaged},
         RefusedCase{"pixel_rows_cut_short", truncated(makeBmp(rgb2x2), 4), ErrorCode::Damaged},
-        RefusedCase{"two_planes", makeBmp({.width = 2, .height = 2, .planes = 2, .pixels = Bytes(16)}), ErrorCode::Damaged},
-        RefusedCase{"bit_count_3", makeBmp({.width = 2, .height = 2, .bitCount = 3, .pixels = Bytes(16)}), ErrorCode::Damaged},
-        RefusedCase{"zero_width", makeBmp({.width = 0, .height = 2, .pixels = Bytes(16)}), ErrorCode::Damaged},
+        RefusedCase{"two_planes", makeBmp({.width = 2, .height = 2, .planes = 2, .pixels = Bytes(16)}),
+                    ErrorCode::Damaged},
+        RefusedCase{"bit_count_3", makeBmp({.width = 2, .height = 2, .bitCount = 3, .pixels = Bytes(16)}),
+                    ErrorCode::Damaged},
+        RefusedCase{"zero_width", makeBmp({.width = 0, .height = 2, .pixels = Bytes(16)}),
+                    ErrorCode::Damaged},
         RefusedCase{"header_size_8", makeBmp({.headerSize = 8, .pixels = Bytes(4)}), ErrorCode::Damaged},
         RefusedCase{"rle_top_down",
-                    makeBmp({.width = 2, .height = -2, .bitCount = 8, .compression = 1, .palette = {0},
+                    makeBmp({.width = 2,
+                             .height = -2,
+                             .bitCount = 8,
+                             .compression = 1,
+                             .palette = {0},
                              .pixels = {0, 1}}),
                     ErrorCode::Damaged},
-        RefusedCase{"rle_without_end_marker",
-                    makeBmp({.width = 2, .height = 2, .bitCount = 8, .compression = 1, .palette = {0},
-                             .pixels = {2, 0}}),
-                    ErrorCode::Damaged},
+        RefusedCase{
+            "rle_without_end_marker",
+            makeBmp(
+                {.width = 2, .height = 2, .bitCount = 8, .compression = 1, .palette = {0}, .pixels = {2, 0}}),
+            ErrorCode::Damaged},
         RefusedCase{"rle_literal_past_the_end",
-                    makeBmp({.width = 8, .height = 1, .bitCount = 8, .compression = 1, .palette = {0},
+                    makeBmp({.width = 8,
+                             .height = 1,
+                             .bitCount = 8,
+                             .compression = 1,
+                             .palette = {0},
                              .pixels = {0, 8, 1, 2}}),
                     ErrorCode::Damaged},
         RefusedCase{"mask_with_a_gap",
-                    makeBmp({.width = 1, .height = 1, .bitCount = 16, .compression = 3,
-                             .masks = {0xF00F, 0x00F0, 0x0F00}, .pixels = {0, 0, 0, 0}}),
+                    makeBmp({.width = 1,
+                             .height = 1,
+                             .bitCount = 16,
+                             .compression = 3,
+                             .masks = {0xF00F, 0x00F0, 0x0F00},
+                             .pixels = {0, 0, 0, 0}}),
                     ErrorCode::Damaged},
         RefusedCase{"embedded_jpeg", makeBmp({.compression = 4, .pixels = Bytes(4)}), ErrorCode::Unsupported},
         // A 60-byte file that claims 100000 x 100000 pixels is refused before any pixel memory exists.
@@ -231,6 +335,25 @@ TEST(BmpRefused, ABigClaimWithoutItsRowsTouchesNoPictureSizedMemory) {
     EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
 }
 
+// A 1,102-byte RLE8 file that claims 20000 x 20000 and whose data ends at once would take 400 MB of
+// indices; it is refused, naming the claim, before any is allocated.
+TEST(BmpRefused, ASmallRleFileClaimingAHugePictureTouchesNoPictureSizedMemory) {
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101;
+    const Bytes bmp = makeBmp({.width = 20000,
+                               .height = 20000,
+                               .bitCount = 8,
+                               .compression = 1,
+                               .palette = palette,
+                               .pixels = Bytes(24, 0)});
+    ASSERT_EQ(bmp.size(), 1102u);
+    const uint64_t before = imaging::test::peakResidentBytes();
+    const std::string text =
+        imaging::test::expectImageError(ErrorCode::TooLarge, [&] { imaging::decodeBmp(bmp); });
+    EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
+    EXPECT_NE(text.find("20000 x 20000"), std::string::npos) << text;
+}
+
 // Pictures of every kind the encoder takes, filled with a pattern that varies every sample.
 Image pattern(uint8_t channels, uint8_t bitDepth, bool palette) {
     Image image;
@@ -240,7 +363,8 @@ Image pattern(uint8_t channels, uint8_t bitDepth, bool palette) {
     image.bitDepth = bitDepth;
     image.frames.resize(1);
     if (palette) {
-        image.palette = std::vector<imaging::PaletteEntry>{{255, 0, 0, 255}, {0, 255, 0, uint8_t(channels == 4 ? 100 : 255)}, {0, 0, 255, 255}};
+        image.palette = std::vector<imaging::PaletteEntry>{
+            {255, 0, 0, 255}, {0, 255, 0, uint8_t(channels == 4 ? 100 : 255)}, {0, 0, 255, 255}};
         for (uint32_t i = 0; i < 15; ++i) image.frames[0].data.push_back(uint8_t(i % 3));
         return image;
     }
@@ -293,7 +417,8 @@ TEST_P(BmpEncode, WritesALayoutReadBackExactly) {
     for (int y = 0; y < qt.height(); ++y)
         for (int x = 0; x < qt.width(); ++x) {
             const QRgb p = qt.pixel(x, y);
-            const uint32_t got = uint32_t(qRed(p)) << 24 | uint32_t(qGreen(p)) << 16 | uint32_t(qBlue(p)) << 8 | uint32_t(qAlpha(p));
+            const uint32_t got = uint32_t(qRed(p)) << 24 | uint32_t(qGreen(p)) << 16 |
+                                 uint32_t(qBlue(p)) << 8 | uint32_t(qAlpha(p));
             EXPECT_EQ(got, expected[size_t(y) * 5 + x]) << x << "," << y;
         }
 }
@@ -307,7 +432,9 @@ INSTANTIATE_TEST_SUITE_P(Pictures, BmpEncode,
                                          EncodeCase{"rgba16", pattern(4, 16, false), true},
                                          EncodeCase{"palette_opaque", pattern(3, 8, true), false},
                                          EncodeCase{"palette_with_alpha", pattern(4, 8, true), true}),
-                         [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EncodeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(BmpEncode, WritesTheFirstFrameOnly) {
     Image image = pattern(3, 8, false);
@@ -363,7 +490,8 @@ TEST(BmpSuite, GoodFilesMatchTheirReferenceRenderings) {
     };
     for (const auto& [file, reference, tolerance] : pairs) {
         SCOPED_TRACE(file);
-        const std::optional<Image> image = imaging::decodeBmp(readFile(suite / "g" / (std::string(file) + ".bmp")));
+        const std::optional<Image> image =
+            imaging::decodeBmp(readFile(suite / "g" / (std::string(file) + ".bmp")));
         ASSERT_TRUE(image);
         QImage ref(QString::fromStdString((suite / "html" / (std::string(reference) + ".png")).string()));
         ASSERT_FALSE(ref.isNull());
@@ -376,7 +504,8 @@ TEST(BmpSuite, GoodFilesMatchTheirReferenceRenderings) {
             for (int x = 0; x < ref.width(); ++x) {
                 const uchar* p = ref.constScanLine(y) + 4 * x;
                 const uint32_t g = got[size_t(y) * ref.width() + x];
-                for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(g >> (24 - 8 * c) & 0xFF) - int(p[c])));
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, std::abs(int(g >> (24 - 8 * c) & 0xFF) - int(p[c])));
             }
         EXPECT_LE(worst, tolerance) << "largest channel difference";
     }

@@ -42,7 +42,6 @@ const Decoder decoders[] = {
     {"decodeWebP", imaging::decodeWebP},
 };
 
-
 // A picture a decoder hands out must be whole: encoders and transforms index it without checks.
 void expectWhole(const Image& picture, const std::string& where) {
     EXPECT_GT(picture.width, 0u) << where;
@@ -50,11 +49,13 @@ void expectWhole(const Image& picture, const std::string& where) {
     EXPECT_TRUE(picture.channels >= 1 && picture.channels <= 4) << where;
     EXPECT_TRUE(picture.bitDepth == 8 || picture.bitDepth == 16) << where;
     ASSERT_FALSE(picture.frames.empty()) << where;
-    for (const imaging::Frame& frame : picture.frames) ASSERT_EQ(frame.data.size(), picture.frameBytes()) << where;
+    for (const imaging::Frame& frame : picture.frames)
+        ASSERT_EQ(frame.data.size(), picture.frameBytes()) << where;
     if (picture.hasPalette()) {
         ASSERT_TRUE(!picture.palette->empty() && picture.palette->size() <= 256) << where;
         for (const imaging::Frame& frame : picture.frames)
-            for (uint8_t index : frame.data) ASSERT_LT(index, picture.palette->size()) << where << ": palette index";
+            for (uint8_t index : frame.data)
+                ASSERT_LT(index, picture.palette->size()) << where << ": palette index";
     }
 }
 
@@ -85,16 +86,16 @@ TEST_P(Corpus, EveryFileEndsInAPictureNothingOrAnError) {
                 ADD_FAILURE() << where << " raised something other than ImageError: " << other.what();
             }
             EXPECT_LT(std::chrono::steady_clock::now() - start, timePerFile) << where << " took too long";
-            ASSERT_LT(imaging::test::peakResidentBytes(), peakMemoryBound) << where << " took too much memory";
+            ASSERT_LT(imaging::test::peakResidentBytes(), peakMemoryBound)
+                << where << " took too much memory";
         }
     }
     EXPECT_GT(files, 0) << "empty corpus folder " << folder;
-    std::cout << GetParam() << ": " << files << " files; " << pictures << " pictures, " << nothing << " nothing, "
-              << errors << " errors over " << std::size(decoders) << " decoders\n";
+    std::cout << GetParam() << ": " << files << " files; " << pictures << " pictures, " << nothing
+              << " nothing, " << errors << " errors over " << std::size(decoders) << " decoders\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, Corpus,
-                         testing::ValuesIn(imaging::test::survivalCorpusFolders),
+INSTANTIATE_TEST_SUITE_P(Folders, Corpus, testing::ValuesIn(imaging::test::survivalCorpusFolders),
                          imaging::test::corpusFolderTestName);
 
 }  // namespace

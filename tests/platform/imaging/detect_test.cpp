@@ -59,8 +59,10 @@ TEST(DetectFormat, Signatures) {
 // Files of the corpora are recognised as the format their folder holds.
 TEST(DetectFormat, CorpusFilesByFolder) {
     const std::pair<const char*, Format> folders[] = {
-        {"png/pngsuite/primary", Format::Png}, {"bmp/bmpsuite/g", Format::Bmp},
-        {"tiff/libtiff", Format::Tiff},        {"webp", Format::WebP},
+        {"png/pngsuite/primary", Format::Png},
+        {"bmp/bmpsuite/g", Format::Bmp},
+        {"tiff/libtiff", Format::Tiff},
+        {"webp", Format::WebP},
     };
     for (const auto& [folder, format] : folders) {
         int looked = 0;

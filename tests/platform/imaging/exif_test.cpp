@@ -8,12 +8,16 @@ namespace {
 // IFD0 with `count` entries at offset 8; the orientation entry is the last one.
 Bytes tiffBlock(bool bigEndian, uint16_t type, uint32_t count, uint16_t value, uint16_t entries = 2) {
     auto u16 = [&](Bytes& b, uint16_t v) {
-        if (bigEndian) b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)});
-        else b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
+        if (bigEndian)
+            b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)});
+        else
+            b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
     };
     auto u32 = [&](Bytes& b, uint32_t v) {
-        if (bigEndian) u16(b, uint16_t(v >> 16)), u16(b, uint16_t(v));
-        else u16(b, uint16_t(v)), u16(b, uint16_t(v >> 16));
+        if (bigEndian)
+            u16(b, uint16_t(v >> 16)), u16(b, uint16_t(v));
+        else
+            u16(b, uint16_t(v)), u16(b, uint16_t(v >> 16));
     };
     Bytes b = bigEndian ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
     u32(b, 8);

@@ -44,16 +44,19 @@ Image patternImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bi
     return image;
 }
 
-Image palettePatternImage(uint32_t width, uint32_t height, uint32_t paletteSize, bool withAlpha, uint32_t frames) {
+Image palettePatternImage(uint32_t width, uint32_t height, uint32_t paletteSize, bool withAlpha,
+                          uint32_t frames) {
     Image image = makeImage(width, height, 1, 8, frames);
     image.channels = withAlpha ? 4 : 3;
     std::vector<PaletteEntry> palette(paletteSize);
     for (uint32_t i = 0; i < paletteSize; ++i)
-        palette[i] = {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 53), uint8_t(withAlpha ? (i * 29) & 0xff : 255)};
+        palette[i] = {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 53),
+                      uint8_t(withAlpha ? (i * 29) & 0xff : 255)};
     image.palette = palette;
     for (uint32_t f = 0; f < frames; ++f)
         for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) setSample(image, f, x, y, 0, uint16_t((x + y * 3 + f) % paletteSize));
+            for (uint32_t x = 0; x < width; ++x)
+                setSample(image, f, x, y, 0, uint16_t((x + y * 3 + f) % paletteSize));
     return image;
 }
 
@@ -76,7 +79,9 @@ void setSample(Image& image, uint32_t frame, uint32_t x, uint32_t y, uint32_t ch
 std::vector<uint8_t> toRgba8(const Image& image, uint32_t frame) {
     std::vector<uint8_t> out;
     out.reserve(size_t(image.width) * image.height * 4);
-    auto to8 = [&](uint16_t v) { return uint8_t(image.bitDepth == 16 ? (uint32_t(v) * 255 + 32767) / 65535 : v); };
+    auto to8 = [&](uint16_t v) {
+        return uint8_t(image.bitDepth == 16 ? (uint32_t(v) * 255 + 32767) / 65535 : v);
+    };
     for (uint32_t y = 0; y < image.height; ++y)
         for (uint32_t x = 0; x < image.width; ++x) {
             uint8_t px[4] = {0, 0, 0, 255};
@@ -136,7 +141,8 @@ void expectRefused(std::optional<Image> (*decode)(ByteView), const RefusedCase& 
 
 std::vector<PngChunk> readPngChunks(ByteView png) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0) throw std::runtime_error("no PNG signature");
+    if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0)
+        throw std::runtime_error("no PNG signature");
     std::vector<PngChunk> chunks;
     size_t pos = 8;
     while (pos < png.size()) {

@@ -19,11 +19,13 @@ namespace imaging::test {
 
 // A picture whose every sample depends on frame, x, y and channel, so swapped channels, rows, columns
 // or frames show up as differences. 16-bit samples use the high byte too.
-Image patternImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth = 8, uint32_t frames = 1);
+Image patternImage(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDepth = 8,
+                   uint32_t frames = 1);
 
 // A palette picture of `paletteSize` entries (channels 3, or 4 with varying alpha) whose indices
 // follow a pattern that uses every entry.
-Image palettePatternImage(uint32_t width, uint32_t height, uint32_t paletteSize, bool withAlpha, uint32_t frames = 1);
+Image palettePatternImage(uint32_t width, uint32_t height, uint32_t paletteSize, bool withAlpha,
+                          uint32_t frames = 1);
 
 // One sample (a palette index for palette pictures); 16-bit samples in native order.
 uint16_t sampleAt(const Image& image, uint32_t frame, uint32_t x, uint32_t y, uint32_t channel);
@@ -58,7 +60,8 @@ struct PngChunk {
     Bytes data;
     bool crcOk = false;
 };
-// Every chunk after the signature; throws std::runtime_error when the file is cut short or lacks the signature.
+// Every chunk after the signature; throws std::runtime_error when the file is cut short or lacks the
+// signature.
 std::vector<PngChunk> readPngChunks(ByteView png);
 // The concatenated IDAT payloads.
 Bytes idatStream(ByteView png);
@@ -79,8 +82,8 @@ std::filesystem::path corpusPath(const std::string& relative);
 std::vector<std::filesystem::path> corpusFiles(const std::string& relativeFolder);
 
 // The corpus folders whose every file each decoder and each worker must survive.
-inline constexpr const char* survivalCorpusFolders[] = {"png/pngsuite", "png/apng", "bmp",          "gif",
-                                                       "ico",          "tiff/libtiff", "tiff/pillow", "webp"};
+inline constexpr const char* survivalCorpusFolders[] = {"png/pngsuite", "png/apng",    "bmp", "gif", "ico",
+                                                        "tiff/libtiff", "tiff/pillow", "webp"};
 // The name of a test over one corpus folder: "png/apng" becomes "png_apng".
 std::string corpusFolderTestName(const testing::TestParamInfo<const char*>& info);
 

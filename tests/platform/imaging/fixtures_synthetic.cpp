@@ -15,7 +15,8 @@ Image pattern(uint32_t width, uint32_t height, uint8_t channels, uint8_t bitDept
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             for (uint8_t c = 0; c < channels; ++c) {
-                const double u = double(x) / std::max(1u, width - 1), v = double(y) / std::max(1u, height - 1);
+                const double u = double(x) / std::max(1u, width - 1),
+                             v = double(y) / std::max(1u, height - 1);
                 double value = c == 0 ? u : c == 1 ? v : c == 2 ? 1 - (u + v) / 2 : 0.5 + 0.5 * (u - v);
                 value += 0.02 * (((x * 7 + y * 13 + c * 5) % 11) / 10.0 - 0.5);
                 const auto sample = uint32_t(std::lround(std::clamp(value, 0.0, 1.0) * max));
@@ -51,15 +52,17 @@ int maxDifference(const Image& a, const Image& b) {
 
 namespace {
 
-uint32_t rotl(uint32_t v, int s) { return v << s | v >> (32 - s); }
+uint32_t rotl(uint32_t v, int s) {
+    return v << s | v >> (32 - s);
+}
 
 }  // namespace
 
 std::string md5Hex(ByteView bytes) {
-    static constexpr std::array<int, 64> shifts = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                                   5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                                   4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                                   6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+    static constexpr std::array<int, 64> shifts = {
+        7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+        14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+        4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
     std::array<uint32_t, 64> k{};
     for (int i = 0; i < 64; ++i) k[i] = uint32_t(std::floor(std::fabs(std::sin(i + 1.0)) * 4294967296.0));
 
@@ -79,10 +82,14 @@ std::string md5Hex(ByteView bytes) {
         for (int i = 0; i < 64; ++i) {
             uint32_t f;
             int g;
-            if (i < 16) f = (b & c) | (~b & d), g = i;
-            else if (i < 32) f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
-            else if (i < 48) f = b ^ c ^ d, g = (3 * i + 5) % 16;
-            else f = c ^ (b | ~d), g = (7 * i) % 16;
+            if (i < 16)
+                f = (b & c) | (~b & d), g = i;
+            else if (i < 32)
+                f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
+            else if (i < 48)
+                f = b ^ c ^ d, g = (3 * i + 5) % 16;
+            else
+                f = c ^ (b | ~d), g = (7 * i) % 16;
             const uint32_t next = d;
             d = c;
             c = b;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "fixtures_failing_allocation.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
@@ -23,7 +24,8 @@ using imaging::PaletteEntry;
 // code often enough that the code width never grows.
 class GifBuilder {
 public:
-    GifBuilder(uint16_t width, uint16_t height, std::vector<PaletteEntry> global = {}, const char* version = "GIF89a") {
+    GifBuilder(uint16_t width, uint16_t height, std::vector<PaletteEntry> global = {},
+               const char* version = "GIF89a") {
         m_bytes.assign(version, version + 6);
         put16(width);
         put16(height);
@@ -50,8 +52,9 @@ public:
         return *this;
     }
 
-    GifBuilder& frame(uint16_t left, uint16_t top, uint16_t width, uint16_t height, const std::vector<uint8_t>& indices,
-                      const std::vector<PaletteEntry>& local = {}, bool interlaced = false) {
+    GifBuilder& frame(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                      const std::vector<uint8_t>& indices, const std::vector<PaletteEntry>& local = {},
+                      bool interlaced = false) {
         m_bytes.push_back(0x2C);
         put16(left), put16(top), put16(width), put16(height);
         const int bits = tableBits(local.size());
@@ -121,7 +124,8 @@ constexpr uint32_t K = 0x000000FF, R = 0xFF0000FF, G = 0x00FF00FF, B = 0x0000FFF
 // Each frame's pixels as 0xRRGGBBAA, with every fully transparent pixel written as 0.
 std::vector<std::vector<uint32_t>> framePixels(const Image& image) {
     std::vector<std::vector<uint32_t>> frames;
-    for (uint32_t f = 0; f < image.frames.size(); ++f) frames.push_back(imaging::test::visiblePixels(image, f));
+    for (uint32_t f = 0; f < image.frames.size(); ++f)
+        frames.push_back(imaging::test::visiblePixels(image, f));
     return frames;
 }
 
@@ -134,7 +138,9 @@ struct DecodeCase {
     std::vector<uint32_t> durations = {};
     uint32_t loopCount = 1;
 };
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GifDecode : public testing::TestWithParam<DecodeCase> {};
 
@@ -148,7 +154,8 @@ TEST_P(GifDecode, CompositesEveryFrameOntoTheCanvas) {
     ASSERT_EQ(image->hasPalette(), c.paletteSize.has_value());
     if (c.paletteSize) {
         EXPECT_EQ(image->palette->size(), *c.paletteSize);
-        for (const imaging::Frame& frame : image->frames) EXPECT_EQ(frame.data.size(), size_t(c.width) * c.height);
+        for (const imaging::Frame& frame : image->frames)
+            EXPECT_EQ(frame.data.size(), size_t(c.width) * c.height);
     }
     if (!c.durations.empty()) {
         std::vector<uint32_t> durations;
@@ -236,21 +243,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"empty", {}, std::nullopt},
         RefusedCase{"png_signature", {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, std::nullopt},
-        RefusedCase{"unknown_version", {'G', 'I', 'F', '9', '0', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}, std::nullopt},
+        RefusedCase{
+            "unknown_version", {'G', 'I', 'F', '9', '0', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}, std::nullopt},
         RefusedCase{"screen_cut_short", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, ErrorCode::Damaged},
         RefusedCase{"no_frames", GifBuilder(1, 1, four).finish(), ErrorCode::Damaged},
-        RefusedCase{"cut_inside_the_only_frame",
-                    [] {
-                        Bytes b = GifBuilder(4, 4, four).frame(0, 0, 4, 4, std::vector<uint8_t>(16, 1)).unfinished();
-                        b.resize(b.size() - 8);
-                        return b;
-                    }(),
-                    ErrorCode::Damaged},
+        RefusedCase{
+            "cut_inside_the_only_frame",
+            [] {
+                Bytes b = GifBuilder(4, 4, four).frame(0, 0, 4, 4, std::vector<uint8_t>(16, 1)).unfinished();
+                b.resize(b.size() - 8);
+                return b;
+            }(),
+            ErrorCode::Damaged},
         // A 30-byte file whose screen claims 65535 x 65535 pixels, refused before any canvas exists.
-        RefusedCase{"screen_over_the_budget", GifBuilder(65535, 65535, four).frame(0, 0, 1, 1, {1}).finish(), ErrorCode::TooLarge},
+        RefusedCase{"screen_over_the_budget", GifBuilder(65535, 65535, four).frame(0, 0, 1, 1, {1}).finish(),
+                    ErrorCode::TooLarge},
         RefusedCase{"first_frame_over_the_budget_on_a_zero_screen",
                     GifBuilder(0, 0, four).frame(0, 0, 65535, 65535, {1}).finish(), ErrorCode::TooLarge},
-        RefusedCase{"more_frames_than_an_animation_may_have", manyFrames(imaging::maxFrames + 1), ErrorCode::TooLarge}),
+        RefusedCase{"more_frames_than_an_animation_may_have", manyFrames(imaging::maxFrames + 1),
+                    ErrorCode::TooLarge}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 double meanError(const Image& a, const Image& b, uint32_t frame = 0) {
@@ -266,12 +277,17 @@ Image gradientImage(uint32_t width, uint32_t height, uint8_t channels) {
         for (uint32_t x = 0; x < width; ++x)
             for (uint32_t c = 0; c < channels; ++c)
                 image.frames[0].data[(size_t(y) * width + x) * channels + c] =
-                    uint8_t(c == 0 ? x * 255 / (width - 1) : c == 1 ? y * 255 / (height - 1) : c == 2 ? 255 - x * 255 / (width - 1) : 255);
+                    uint8_t(c == 0   ? x * 255 / (width - 1)
+                            : c == 1 ? y * 255 / (height - 1)
+                            : c == 2 ? 255 - x * 255 / (width - 1)
+                                     : 255);
     return image;
 }
 
 // Entries of the global colour table, from the logical screen descriptor.
-size_t globalTableSize(const Bytes& gif) { return gif[10] & 0x80 ? size_t(2) << (gif[10] & 7) : 0; }
+size_t globalTableSize(const Bytes& gif) {
+    return gif[10] & 0x80 ? size_t(2) << (gif[10] & 7) : 0;
+}
 
 TEST(GifEncode, StillPictureRoundTripsThroughAPaletteOfAtMost256Colours) {
     // The large picture is coded on a second thread while it is dithered.
@@ -302,7 +318,8 @@ TEST(GifEncode, AnimationKeepsFramesDelaysAndLoopCount) {
     const uint8_t colours[3][3] = {{200, 20, 20}, {20, 200, 20}, {20, 20, 200}};
     const uint32_t durations[3] = {100, 250, 30};
     for (int f = 0; f < 3; ++f) {
-        for (size_t i = 0; i < source.frames[f].data.size(); ++i) source.frames[f].data[i] = colours[f][i % 3];
+        for (size_t i = 0; i < source.frames[f].data.size(); ++i)
+            source.frames[f].data[i] = colours[f][i % 3];
         source.frames[f].durationMs = durations[f];
     }
     source.loopCount = 5;
@@ -349,8 +366,10 @@ TEST(GifEncode, TakesPalettePicturesAndSixteenBitSamples) {
         ASSERT_TRUE(back);
         EXPECT_EQ(back->width, 9u);
         EXPECT_EQ(back->height, 7u);
-        const std::vector<uint8_t> want = imaging::test::toRgba8(*source), got = imaging::test::toRgba8(*back);
-        for (size_t p = 0; p < want.size(); p += 4) EXPECT_EQ(got[p + 3], want[p + 3] < 128 ? 0 : 255) << p / 4;
+        const std::vector<uint8_t> want = imaging::test::toRgba8(*source),
+                                   got = imaging::test::toRgba8(*back);
+        for (size_t p = 0; p < want.size(); p += 4)
+            EXPECT_EQ(got[p + 3], want[p + 3] < 128 ? 0 : 255) << p / 4;
     }
 }
 
@@ -366,6 +385,38 @@ TEST(GifEncode, RefusesPicturesTheFormatCannotHold) {
     EXPECT_THROW(imaging::encodeGif(broken), ImageError);
 }
 
+// A file of a few hundred bytes whose logical screen claims 18425 x 17993 around one 32 x 32 frame
+// would cost every GIF row 1.3 GB of canvas; it is refused, naming the claim, before any is allocated.
+TEST(GifRefused, ASmallFileClaimingAHugeScreenTouchesNoPictureSizedMemory) {
+    // A one-colour 32 x 32 picture as the encoder writes it, its screen then widened.
+    Bytes gif = imaging::encodeGif(imaging::makeImage(32, 32, 3));
+    const uint8_t screen[4] = {18425 & 0xFF, 18425 >> 8, 17993 & 0xFF, 17993 >> 8};
+    std::memcpy(gif.data() + 6, screen, 4);
+    ASSERT_LT(gif.size(), 1024u);
+    const uint64_t before = imaging::test::peakResidentBytes();
+    const std::string text =
+        imaging::test::expectImageError(ErrorCode::TooLarge, [&] { imaging::decodeGif(gif); });
+    EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
+    EXPECT_NE(text.find("18425 x 17993"), std::string::npos) << text;
+}
+
+// Noise LZW-codes to more bytes than pixels, so the output outgrows what the encoder reserves for it
+// and has to grow inside giflib's write callback; an allocation that fails there comes back as an
+// ImageError through giflib's own error return, never as an exception through giflib. (Large
+// allocations of the encoder's own, outside giflib, fail as std::bad_alloc.)
+TEST(GifEncode, AFailedAllocationInTheWriteCallbackArrivesAsAnImageError) {
+    Image noise = imaging::makeImage(511, 512, 3);  // coded on the calling thread
+    uint32_t state = 12345;
+    for (uint8_t& sample : noise.frames[0].data)
+        sample = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+    const size_t reserved = size_t(noise.width) * noise.height + 65536;
+    const imaging::test::FaultOutcomes outcomes =
+        imaging::test::failEachAllocation([&] { imaging::encodeGif(noise); }, reserved + 1);
+    ASSERT_GT(outcomes.allocations, 0u);
+    EXPECT_GT(outcomes.imageErrors, 0u) << "no failure in the write callback came back as an ImageError";
+    EXPECT_EQ(outcomes.completed, 0u) << "a lost allocation went unnoticed";
+}
+
 // Every file of the corpus ends in a picture, nothing or an ImageError, also the decompression bombs;
 // a few animations give the frames another reader composites from them.
 TEST(GifCorpus, EveryFileEndsInAPictureNothingOrAnError) {
@@ -376,7 +427,8 @@ TEST(GifCorpus, EveryFileEndsInAPictureNothingOrAnError) {
             const std::optional<Image> image = imaging::decodeGif(imaging::test::readFile(path));
             if (!image) continue;
             ASSERT_FALSE(image->frames.empty());
-            for (const imaging::Frame& frame : image->frames) EXPECT_EQ(frame.data.size(), image->frameBytes());
+            for (const imaging::Frame& frame : image->frames)
+                EXPECT_EQ(frame.data.size(), image->frameBytes());
         } catch (const ImageError&) {
         }
     }
@@ -384,9 +436,13 @@ TEST(GifCorpus, EveryFileEndsInAPictureNothingOrAnError) {
         const char* file;
         uint32_t width, height;
         size_t frames;
-    } known[] = {{"chi.gif", 320, 240, 31}, {"iss634.gif", 245, 245, 42}, {"dispose_prev.gif", 100, 100, 5}, {"hopper.gif", 128, 128, 1}};
+    } known[] = {{"chi.gif", 320, 240, 31},
+                 {"iss634.gif", 245, 245, 42},
+                 {"dispose_prev.gif", 100, 100, 5},
+                 {"hopper.gif", 128, 128, 1}};
     for (const auto& k : known) {
-        const std::optional<Image> image = imaging::decodeGif(imaging::test::readFile(imaging::test::corpusPath(std::string("gif/") + k.file)));
+        const std::optional<Image> image = imaging::decodeGif(
+            imaging::test::readFile(imaging::test::corpusPath(std::string("gif/") + k.file)));
         ASSERT_TRUE(image) << k.file;
         EXPECT_EQ(image->width, k.width) << k.file;
         EXPECT_EQ(image->height, k.height) << k.file;

@@ -49,7 +49,8 @@ Bytes icoFile(const std::vector<DirEntry>& entries, uint16_t type = 1) {
     le::put16(&out[4], uint16_t(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) {
         uint8_t* d = &out[6 + 16 * i];
-        le::put32(d + 8, entries[i].declaredSize ? entries[i].declaredSize : uint32_t(entries[i].data.size()));
+        le::put32(d + 8,
+                  entries[i].declaredSize ? entries[i].declaredSize : uint32_t(entries[i].data.size()));
         le::put32(d + 12, uint32_t(out.size()));
         out.insert(out.end(), entries[i].data.begin(), entries[i].data.end());
     }
@@ -69,7 +70,9 @@ struct DecodeCase {
     uint32_t width, height;
     std::vector<std::vector<uint32_t>> frames;
 };
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IcoDecode : public testing::TestWithParam<DecodeCase> {};
 
@@ -87,32 +90,60 @@ TEST_P(IcoDecode, GivesOneFramePerEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, IcoDecode,
     testing::Values(
-        DecodeCase{"pal8_with_and_mask",
-                   icoFile({{dibEntry(2, 2, 8, {0xFF0000, 0x00FF00, 0x0000FF}, {2, 0, 0, 0, 0, 1, 0, 0}, mask2x2)}}), 2, 2,
-                   {{R, clear, B, R}}},
-        DecodeCase{"pal1_with_and_mask",
-                   icoFile({{dibEntry(2, 2, 1, {0xFF0000, 0x0000FF}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}, mask2x2)}}), 2, 2,
-                   {{B, clear, R, B}}},
+        DecodeCase{
+            "pal8_with_and_mask",
+            icoFile({{dibEntry(2, 2, 8, {0xFF0000, 0x00FF00, 0x0000FF}, {2, 0, 0, 0, 0, 1, 0, 0}, mask2x2)}}),
+            2,
+            2,
+            {{R, clear, B, R}}},
+        DecodeCase{
+            "pal1_with_and_mask",
+            icoFile({{dibEntry(2, 2, 1, {0xFF0000, 0x0000FF}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}, mask2x2)}}),
+            2,
+            2,
+            {{B, clear, R, B}}},
         DecodeCase{"rgb24_with_and_mask",
-                   icoFile({{dibEntry(2, 2, 24, {}, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0}, mask2x2)}}),
-                   2, 2, {{B, clear, R, G}}},
+                   icoFile({{dibEntry(2, 2, 24, {}, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0},
+                                      mask2x2)}}),
+                   2,
+                   2,
+                   {{B, clear, R, G}}},
         // 32-bit entries carry their own alpha and the mask is not used...
         DecodeCase{"rgba32_own_alpha",
-                   icoFile({{dibEntry(2, 1, 32, {}, {255, 0, 0, 255, 0, 0, 255, 0}, {0xC0, 0, 0, 0})}}), 2, 1, {{B, clear}}},
+                   icoFile({{dibEntry(2, 1, 32, {}, {255, 0, 0, 255, 0, 0, 255, 0}, {0xC0, 0, 0, 0})}}),
+                   2,
+                   1,
+                   {{B, clear}}},
         // ...unless every alpha byte is zero, as old writers left them.
         DecodeCase{"rgba32_zero_alpha_takes_the_mask",
-                   icoFile({{dibEntry(2, 1, 32, {}, {255, 0, 0, 0, 0, 0, 255, 0}, {0x40, 0, 0, 0})}}), 2, 1, {{B, clear}}},
+                   icoFile({{dibEntry(2, 1, 32, {}, {255, 0, 0, 0, 0, 0, 255, 0}, {0x40, 0, 0, 0})}}),
+                   2,
+                   1,
+                   {{B, clear}}},
         // Several images: frames in directory order, each at the top-left of the largest canvas.
         DecodeCase{"several_images_on_the_largest_canvas",
                    icoFile({{dibEntry(1, 1, 24, {}, {0, 0, 255, 0}, {0, 0, 0, 0})},
-                            {dibEntry(2, 2, 24, {}, {255, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0})}}),
-                   2, 2, {{R, clear, clear, clear}, {G, G, B, B}}},
+                            {dibEntry(2, 2, 24, {}, {255, 0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0},
+                                      {0, 0, 0, 0, 0, 0, 0, 0})}}),
+                   2,
+                   2,
+                   {{R, clear, clear, clear}, {G, G, B, B}}},
         // The directory's byte count is wrong both ways in real files; the entry's header decides.
         DecodeCase{"declared_size_too_small",
-                   icoFile({{dibEntry(1, 1, 24, {}, {0, 255, 0, 0}, {0, 0, 0, 0}), 8}}), 1, 1, {{G}}},
+                   icoFile({{dibEntry(1, 1, 24, {}, {0, 255, 0, 0}, {0, 0, 0, 0}), 8}}),
+                   1,
+                   1,
+                   {{G}}},
         DecodeCase{"declared_size_past_the_end",
-                   icoFile({{dibEntry(1, 1, 24, {}, {0, 255, 0, 0}, {0, 0, 0, 0}), 100000}}), 1, 1, {{G}}},
-        DecodeCase{"cursor_file", icoFile({{dibEntry(1, 1, 24, {}, {255, 0, 0, 0}, {0, 0, 0, 0})}}, 2), 1, 1, {{B}}}),
+                   icoFile({{dibEntry(1, 1, 24, {}, {0, 255, 0, 0}, {0, 0, 0, 0}), 100000}}),
+                   1,
+                   1,
+                   {{G}}},
+        DecodeCase{"cursor_file",
+                   icoFile({{dibEntry(1, 1, 24, {}, {255, 0, 0, 0}, {0, 0, 0, 0})}}, 2),
+                   1,
+                   1,
+                   {{B}}}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(IcoDecode, ReadsPngEntries) {
@@ -149,10 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"directory_cut_short", {0, 0, 1, 0, 2, 0, 16, 16, 0, 0}, ErrorCode::Damaged},
         RefusedCase{"offset_past_the_end", withOffset(icoFile({{oneByOne}}), 5000), ErrorCode::Damaged},
         RefusedCase{"offset_inside_the_directory", withOffset(icoFile({{oneByOne}}), 8), ErrorCode::Damaged},
-        RefusedCase{"mask_cut_short", icoFile({{dibEntry(2, 2, 8, {0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0})}}), ErrorCode::Damaged},
-        RefusedCase{"png_entry_cut_short", icoFile({{Bytes(pngSignature, pngSignature + 8)}}), ErrorCode::Damaged},
+        RefusedCase{"mask_cut_short", icoFile({{dibEntry(2, 2, 8, {0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0})}}),
+                    ErrorCode::Damaged},
+        RefusedCase{"png_entry_cut_short", icoFile({{Bytes(pngSignature, pngSignature + 8)}}),
+                    ErrorCode::Damaged},
         // A 70-byte file whose entry claims 100000 x 100000 pixels.
-        RefusedCase{"claims_100000_squared", icoFile({{dibEntry(100000, 100000, 24, {}, {0, 0, 0, 0}, {})}}), ErrorCode::TooLarge}),
+        RefusedCase{"claims_100000_squared", icoFile({{dibEntry(100000, 100000, 24, {}, {0, 0, 0, 0}, {})}}),
+                    ErrorCode::TooLarge}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // A few bytes whose entry claims a picture inside the budget (15000 x 15000: 900 MB of canvas) are
@@ -234,7 +268,8 @@ TEST(IcoCorpus, EveryFileEndsInAPictureNothingOrAnError) {
         try {
             const std::optional<Image> image = imaging::decodeIco(imaging::test::readFile(path));
             if (!image) continue;
-            for (const imaging::Frame& frame : image->frames) EXPECT_EQ(frame.data.size(), image->frameBytes());
+            for (const imaging::Frame& frame : image->frames)
+                EXPECT_EQ(frame.data.size(), image->frameBytes());
         } catch (const ImageError&) {
         }
     }
@@ -242,10 +277,14 @@ TEST(IcoCorpus, EveryFileEndsInAPictureNothingOrAnError) {
         const char* file;
         uint32_t width, height;
         size_t frames;
-    } known[] = {{"hopper_unexpected.ico", 16, 16, 1}, {"mask_1.cur", 1, 4, 1}, {"pillow.ico", 256, 256, 5},
-                 {"python.ico", 48, 48, 3}, {"hopper_draw.ico", 16, 16, 1}};
+    } known[] = {{"hopper_unexpected.ico", 16, 16, 1},
+                 {"mask_1.cur", 1, 4, 1},
+                 {"pillow.ico", 256, 256, 5},
+                 {"python.ico", 48, 48, 3},
+                 {"hopper_draw.ico", 16, 16, 1}};
     for (const auto& k : known) {
-        const std::optional<Image> image = imaging::decodeIco(imaging::test::readFile(imaging::test::corpusPath(std::string("ico/") + k.file)));
+        const std::optional<Image> image = imaging::decodeIco(
+            imaging::test::readFile(imaging::test::corpusPath(std::string("ico/") + k.file)));
         ASSERT_TRUE(image) << k.file;
         EXPECT_EQ(image->width, k.width) << k.file;
         EXPECT_EQ(image->height, k.height) << k.file;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "fixtures_synthetic.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
+#include "workers/pool.h"
 
 namespace imaging {
 namespace {
@@ -18,7 +20,9 @@ namespace {
 using synthetic::maxDifference;
 using synthetic::pattern;
 
-uint16_t be16(const Bytes& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+uint16_t be16(const Bytes& b, size_t at) {
+    return uint16_t(b[at] << 8 | b[at + 1]);
+}
 
 // Marker segments of a JPEG file up to and including the first SOS.
 struct Segment {
@@ -62,7 +66,8 @@ struct LibjpegFile {
 };
 
 // Writes a JPEG with plain libjpeg, for layouts our encoder never produces.
-Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height,
+                       const std::vector<uint8_t>& pixels) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -100,7 +105,8 @@ Bytes writeWithLibjpeg(const LibjpegFile& file, uint32_t width, uint32_t height,
 Bytes progressiveWithRepeatedScan(int repeats, bool junk) {
     static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
     const Image picture = pattern(16, 16, 1);
-    const Bytes file = writeWithLibjpeg({JCS_GRAYSCALE, JCS_GRAYSCALE, 1, script, 2}, 16, 16, picture.frames[0].data);
+    const Bytes file =
+        writeWithLibjpeg({JCS_GRAYSCALE, JCS_GRAYSCALE, 1, script, 2}, 16, 16, picture.frames[0].data);
     // The last scan with the table segment libjpeg writes right before it.
     size_t lastSos = 0;
     for (size_t i = 0; i + 1 < file.size(); ++i)
@@ -153,7 +159,9 @@ struct EncodeCase {
     int tolerance;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JpegEncode : public testing::TestWithParam<EncodeCase> {};
 
@@ -161,7 +169,8 @@ class JpegEncode : public testing::TestWithParam<EncodeCase> {};
 // decode back close to the source (alpha dropped, grey and palette expanded, 16 bits reduced).
 TEST_P(JpegEncode, WritesBaselineThreeComponentsWithAskedSampling) {
     const EncodeCase& c = GetParam();
-    const Image source = c.palette ? palettePicture(c.width, c.height) : pattern(c.width, c.height, c.channels, c.bitDepth);
+    const Image source =
+        c.palette ? palettePicture(c.width, c.height) : pattern(c.width, c.height, c.channels, c.bitDepth);
     const Bytes file = encodeJpeg(source, {100, c.chroma});
 
     const auto segments = headerSegments(file);
@@ -253,6 +262,91 @@ TEST(JpegEncodeStriped, IsOneCleanStreamWithRestartMarkers) {
     EXPECT_LE(maxDifference(reference, source), 16);
 }
 
+// The whole picture in one pass with plain libjpeg, with the settings the encoder documents and the
+// given restart interval; `app1` is written as an APP1 marker when it is not empty.
+Bytes singlePassWithLibjpeg(const Image& rgb, const JpegOptions& options, unsigned restartInterval,
+                            const Bytes& app1) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = rgb.width;
+    cinfo.image_height = rgb.height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.optimize_coding = FALSE;
+    const int luma = options.chroma == ChromaSubsampling::Yuv420 ? 2 : 1;
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = luma;
+    for (int c = 1; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    cinfo.restart_interval = restartInterval;
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+    for (uint32_t y = 0; y < rgb.height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.frames[0].data.data() + size_t(y) * rgb.width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+struct StripedCase {
+    const char* name;
+    ChromaSubsampling chroma;
+    unsigned threads;  // of the worker pool
+    uint16_t orientation;
+};
+
+void PrintTo(const StripedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JpegStripedBytes : public testing::TestWithParam<StripedCase> {
+protected:
+    void TearDown() override { workers::setThreadCount(std::thread::hardware_concurrency()); }
+};
+
+// The stripes joined under one header are byte for byte what one pass over the whole picture writes
+// with the same restart interval, however many threads encode the stripes.
+TEST_P(JpegStripedBytes, EqualSinglePassEncodeWithTheSameRestartInterval) {
+    const StripedCase& c = GetParam();
+    workers::setThreadCount(c.threads);
+    Image source = pattern(1031, 1100, 3);  // over 1 MP; neither side a multiple of a MCU
+    source.orientation = c.orientation;
+    const JpegOptions options{92, c.chroma};
+    const Bytes striped = encodeJpeg(source, options);
+
+    const auto segments = headerSegments(striped);
+    const Segment* dri = find(segments, 0xdd);
+    ASSERT_NE(dri, nullptr);
+    ASSERT_GT(countMarkers(striped, 0xd0, 0xd7), 1);
+    Bytes app1;
+    if (const Segment* exif = find(segments, 0xe1))
+        app1.assign(striped.begin() + exif->at + 4, striped.begin() + exif->at + 2 + exif->length);
+    EXPECT_EQ(app1.empty(), c.orientation == 1);
+
+    const Bytes reference = singlePassWithLibjpeg(source, options, be16(striped, dri->at + 4), app1);
+    ASSERT_EQ(striped.size(), reference.size());
+    EXPECT_TRUE(striped == reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChromaAndThreads, JpegStripedBytes,
+    testing::Values(StripedCase{"yuv420OneThread", ChromaSubsampling::Yuv420, 1, 1},
+                    StripedCase{"yuv420EightThreads", ChromaSubsampling::Yuv420, 8, 1},
+                    StripedCase{"yuv444OneThread", ChromaSubsampling::Yuv444, 1, 1},
+                    StripedCase{"yuv444EightThreads", ChromaSubsampling::Yuv444, 8, 1},
+                    StripedCase{"yuv420WithOrientation", ChromaSubsampling::Yuv420, 8, 6}),
+    [](const testing::TestParamInfo<StripedCase>& info) { return std::string(info.param.name); });
+
 TEST(JpegOrientation, IsWrittenAsExifAndReadBack) {
     for (uint16_t orientation : {1, 3, 6, 8}) {
         Image source = pattern(24, 16, 3);
@@ -293,12 +387,14 @@ TEST(JpegDecode, RaisesDamagedForTruncatedData) {
 TEST(JpegDecode, ProgressiveStreamsDecodeLikeBaselineAndFailWhenCut) {
     for (auto [width, height] : {std::pair{77u, 45u}, std::pair{640u, 4800u}}) {
         const Image picture = pattern(width, height, 3);
-        const Bytes baseline = writeWithLibjpeg({JCS_RGB, JCS_YCbCr, 3}, width, height, picture.frames[0].data);
+        const Bytes baseline =
+            writeWithLibjpeg({JCS_RGB, JCS_YCbCr, 3}, width, height, picture.frames[0].data);
         LibjpegFile layout{JCS_RGB, JCS_YCbCr, 3};
         layout.progressive = true;
         const Bytes progressive = writeWithLibjpeg(layout, width, height, picture.frames[0].data);
         ASSERT_GT(countMarkers(progressive, 0xda, 0xda), 5);
-        EXPECT_EQ(decodeJpeg(progressive).frames[0].data, decodeJpeg(baseline).frames[0].data) << width << "x" << height;
+        EXPECT_EQ(decodeJpeg(progressive).frames[0].data, decodeJpeg(baseline).frames[0].data)
+            << width << "x" << height;
         for (size_t keep : {progressive.size() / 4, progressive.size() / 2, progressive.size() - 20}) {
             SCOPED_TRACE(testing::Message() << keep << " of " << progressive.size() << " bytes");
             imaging::test::expectImageError(ErrorCode::Damaged,
@@ -324,15 +420,15 @@ TEST(JpegDecode, RefusesDataTooShortForTheClaimedSize) {
 
 TEST(JpegDecode, CapsTheNumberOfScans) {
     EXPECT_EQ(decodeJpeg(progressiveWithRepeatedScan(3, false)).width, 16u);
-    const std::string text =
-        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(1100, false)); });
+    const std::string text = imaging::test::expectImageError(
+        ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(1100, false)); });
     EXPECT_NE(text.find("scans"), std::string::npos) << text;
 }
 
 TEST(JpegDecode, CapsCorruptDataWarnings) {
     EXPECT_EQ(decodeJpeg(progressiveWithRepeatedScan(5, true)).width, 16u);
-    const std::string text =
-        imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(150, true)); });
+    const std::string text = imaging::test::expectImageError(
+        ErrorCode::Damaged, [&] { decodeJpeg(progressiveWithRepeatedScan(150, true)); });
     EXPECT_NE(text.find("corrupt"), std::string::npos) << text;
 }
 

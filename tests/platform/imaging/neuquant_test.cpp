@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,9 @@ namespace {
 using imaging::neuquant::ColorIndex;
 using imaging::neuquant::Rgb;
 
-int distance(const Rgb& a, int r, int g, int b) { return std::abs(a.r - r) + std::abs(a.g - g) + std::abs(a.b - b); }
+int distance(const Rgb& a, int r, int g, int b) {
+    return std::abs(a.r - r) + std::abs(a.g - g) + std::abs(a.b - b);
+}
 
 // A smooth three-way gradient: many colours, none repeated often.
 std::vector<uint8_t> gradient(uint32_t width, uint32_t height) {
@@ -32,7 +34,8 @@ std::vector<uint8_t> gradient(uint32_t width, uint32_t height) {
 TEST(NeuQuant, LearnsAPaletteThatFitsAGradientClosely) {
     const uint32_t w = 320, h = 200;
     const std::vector<uint8_t> rgb = gradient(w, h);
-    const std::vector<Rgb> palette = imaging::neuquant::learnPalette(rgb.data(), size_t(w) * h, 3, -1, 256, 10);
+    const std::vector<Rgb> palette =
+        imaging::neuquant::learnPalette(rgb.data(), size_t(w) * h, 3, -1, 256, 10);
     ASSERT_EQ(palette.size(), 256u);
     const ColorIndex index(palette);
     double total = 0;
@@ -53,10 +56,12 @@ TEST(NeuQuant, FindsEveryColourOfAFewColourPicture) {
         rgb.insert(rgb.end(), {c.r, c.g, c.b});
     }
     for (int colors : {256, 16}) {
-        const std::vector<Rgb> palette = imaging::neuquant::learnPalette(rgb.data(), 40000, 3, -1, colors, 10);
+        const std::vector<Rgb> palette =
+            imaging::neuquant::learnPalette(rgb.data(), 40000, 3, -1, colors, 10);
         ASSERT_EQ(palette.size(), size_t(colors));
         const ColorIndex index(palette);
-        for (const Rgb& c : colours) EXPECT_LE(distance(palette[index.nearest(c.r, c.g, c.b)], c.r, c.g, c.b), 6) << colors;
+        for (const Rgb& c : colours)
+            EXPECT_LE(distance(palette[index.nearest(c.r, c.g, c.b)], c.r, c.g, c.b), 6) << colors;
     }
 }
 
@@ -64,7 +69,9 @@ TEST(NeuQuant, LeavesTransparentPixelsOutOfTheLearning) {
     // Half the pixels are transparent red; the opaque half is blue. A palette learnt from the opaque
     // pixels only spends nothing near red.
     std::vector<uint8_t> rgba;
-    for (int i = 0; i < 20000; ++i) rgba.insert(rgba.end(), {uint8_t(i % 2 ? 255 : 0), 0, uint8_t(i % 2 ? 0 : 255), uint8_t(i % 2 ? 0 : 255)});
+    for (int i = 0; i < 20000; ++i)
+        rgba.insert(rgba.end(),
+                    {uint8_t(i % 2 ? 255 : 0), 0, uint8_t(i % 2 ? 0 : 255), uint8_t(i % 2 ? 0 : 255)});
     const std::vector<Rgb> palette = imaging::neuquant::learnPalette(rgba.data(), 20000, 4, 3, 255, 10);
     const ColorIndex index(palette);
     EXPECT_LE(distance(palette[index.nearest(0, 0, 255)], 0, 0, 255), 6);
@@ -87,7 +94,8 @@ TEST(ColorIndex, FindsTheNearestEntry) {
     auto byte = [&] { return int(random() % 256); };
     for (int size : {2, 3, 17, 256}) {
         std::vector<Rgb> palette;
-        for (int i = 0; i < size; ++i) palette.push_back(Rgb{uint8_t(byte()), uint8_t(byte()), uint8_t(byte())});
+        for (int i = 0; i < size; ++i)
+            palette.push_back(Rgb{uint8_t(byte()), uint8_t(byte()), uint8_t(byte())});
         if (size == 3) palette = {{10, 10, 10}, {10, 10, 10}, {10, 200, 10}};  // repeated greens
         const ColorIndex index(palette);
         imaging::neuquant::CellLookup cells(index);
@@ -117,15 +125,17 @@ TEST_P(FloydSteinberg, SpreadsTheErrorLeftToRightOnEveryRow) {
     const DitherCase& c = GetParam();
     std::vector<uint8_t> rgba;
     for (size_t i = 0; i < c.grey.size(); ++i)
-        rgba.insert(rgba.end(), {c.grey[i], c.grey[i], c.grey[i], uint8_t(!c.transparent.empty() && c.transparent[i] ? 0 : 255)});
+        rgba.insert(rgba.end(), {c.grey[i], c.grey[i], c.grey[i],
+                                 uint8_t(!c.transparent.empty() && c.transparent[i] ? 0 : 255)});
     const std::vector<Rgb> palette = {{0, 0, 0}, {255, 255, 255}};
     const ColorIndex index(palette);
     imaging::dither::Source source{rgba.data(), c.width, c.height, 4, c.transparent.empty() ? -1 : 3};
     // Two threads as well: rows smaller than the wavefront's step still wait on the row above.
     for (unsigned threads : {1u, 2u}) {
         std::vector<uint8_t> got;
-        imaging::dither::floydSteinberg(source, palette, index, 2, [&](const uint8_t* row) { got.insert(got.end(), row, row + c.width); },
-                                        threads);
+        imaging::dither::floydSteinberg(
+            source, palette, index, 2, [&](const uint8_t* row) { got.insert(got.end(), row, row + c.width); },
+            threads);
         EXPECT_EQ(got, c.indices) << threads;
     }
 }
@@ -159,13 +169,15 @@ TEST(FloydSteinberg, GivesTheSameIndicesOnAnyNumberOfThreads) {
         for (int c = 0; c < 3; ++c) rgba.push_back(uint8_t(std::clamp(rgb[i * 3 + c] + noise, 0, 255)));
         rgba.push_back(random() % 97 == 0 ? 0 : 255);
     }
-    const std::vector<Rgb> palette = imaging::neuquant::learnPalette(rgba.data(), size_t(w) * h, 4, 3, 255, 10);
+    const std::vector<Rgb> palette =
+        imaging::neuquant::learnPalette(rgba.data(), size_t(w) * h, 4, 3, 255, 10);
     const ColorIndex index(palette);
     const imaging::dither::Source source{rgba.data(), w, h, 4, 3};
     auto dither = [&](unsigned threads) {
         std::vector<uint8_t> got;
-        imaging::dither::floydSteinberg(source, palette, index, 255, [&](const uint8_t* row) { got.insert(got.end(), row, row + w); },
-                                        threads);
+        imaging::dither::floydSteinberg(
+            source, palette, index, 255, [&](const uint8_t* row) { got.insert(got.end(), row, row + w); },
+            threads);
         return got;
     };
     const std::vector<uint8_t> single = dither(1);
@@ -182,9 +194,14 @@ TEST(FloydSteinberg, RethrowsWhatTheRowConsumerThrows) {
     const imaging::dither::Source source{rgb.data(), w, h, 3, -1};
     for (unsigned threads : {1u, 4u}) {
         int rows = 0;
-        EXPECT_THROW(imaging::dither::floydSteinberg(source, palette, index, 0, [&](const uint8_t*) {
-            if (++rows == 37) throw std::runtime_error("full");
-        }, threads), std::runtime_error) << threads;
+        EXPECT_THROW(imaging::dither::floydSteinberg(
+                         source, palette, index, 0,
+                         [&](const uint8_t*) {
+                             if (++rows == 37) throw std::runtime_error("full");
+                         },
+                         threads),
+                     std::runtime_error)
+            << threads;
         EXPECT_EQ(rows, 37) << threads;
     }
 }

@@ -202,11 +202,13 @@ TEST(PngDecoder, LayoutPerColourTypeAndDepth) {
         uint8_t channels, bitDepth;
         int paletteSize;  // 0: no palette
     } cases[] = {
-        {"primary/basn0g01.png", 1, 8, 0},  {"primary/basn0g02.png", 1, 8, 0},  {"primary/basn0g04.png", 1, 8, 0},
-        {"primary/basn0g08.png", 1, 8, 0},  {"16bit/basn0g16.png", 1, 16, 0},   {"primary/basn2c08.png", 3, 8, 0},
-        {"16bit/basn2c16.png", 3, 16, 0},   {"primary/basn3p01.png", 3, 8, 2},  {"primary/basn3p04.png", 3, 8, 15},
-        {"primary/basn3p08.png", 3, 8, 256}, {"primary/basn4a08.png", 2, 8, 0}, {"16bit/basn4a16.png", 2, 16, 0},
-        {"primary/basn6a08.png", 4, 8, 0},  {"16bit/basn6a16.png", 4, 16, 0},
+        {"primary/basn0g01.png", 1, 8, 0},   {"primary/basn0g02.png", 1, 8, 0},
+        {"primary/basn0g04.png", 1, 8, 0},   {"primary/basn0g08.png", 1, 8, 0},
+        {"16bit/basn0g16.png", 1, 16, 0},    {"primary/basn2c08.png", 3, 8, 0},
+        {"16bit/basn2c16.png", 3, 16, 0},    {"primary/basn3p01.png", 3, 8, 2},
+        {"primary/basn3p04.png", 3, 8, 15},  {"primary/basn3p08.png", 3, 8, 256},
+        {"primary/basn4a08.png", 2, 8, 0},   {"16bit/basn4a16.png", 2, 16, 0},
+        {"primary/basn6a08.png", 4, 8, 0},   {"16bit/basn6a16.png", 4, 16, 0},
         {"primary/tbbn3p08.png", 4, 8, 246},  // tRNS folded into the palette
         {"primary/tbbn0g04.png", 2, 8, 0},    // grey colour key becomes alpha
         {"primary/tbrn2c08.png", 4, 8, 0},    // RGB colour key becomes alpha
@@ -229,15 +231,21 @@ TEST(PngDecoder, SampleValuesOfHandMadeFiles) {
         const char* name;
         uint8_t depth, colorType;
         uint32_t width;
-        Bytes row;   // one filtered row (filter byte first)
-        Bytes trns;  // tRNS payload, if any
+        Bytes row;                      // one filtered row (filter byte first)
+        Bytes trns;                     // tRNS payload, if any
         std::vector<uint16_t> samples;  // every sample of the decoded row, channels interleaved
     } cases[] = {
         {"16-bit grey", 16, 0, 2, {0, 0x12, 0x34, 0xfe, 0xdc}, {}, {0x1234, 0xfedc}},
         {"2-bit grey", 2, 0, 4, {0, 0b00011011}, {}, {0, 85, 170, 255}},
         {"4-bit grey", 4, 0, 4, {0, 0x0f, 0x70}, {}, {0, 255, 119, 0}},
         {"4-bit grey keyed", 4, 0, 2, {0, 0x7f}, {0, 7}, {119, 0, 255, 255}},
-        {"16-bit grey keyed", 16, 0, 2, {0, 0x12, 0x34, 0x12, 0x35}, {0x12, 0x34}, {0x1234, 0, 0x1235, 65535}},
+        {"16-bit grey keyed",
+         16,
+         0,
+         2,
+         {0, 0x12, 0x34, 0x12, 0x35},
+         {0x12, 0x34},
+         {0x1234, 0, 0x1235, 65535}},
         {"8-bit RGB keyed", 8, 2, 2, {0, 1, 2, 3, 1, 2, 4}, {0, 1, 0, 2, 0, 3}, {1, 2, 3, 0, 1, 2, 4, 255}},
         {"16-bit RGB keyed", 16, 2, 1, {0, 1, 0, 2, 0, 3, 0}, {1, 0, 2, 0, 3, 0}, {256, 512, 768, 0}},
     };
@@ -262,16 +270,17 @@ TEST(PngDecoder, NotAPngGivesNothing) {
 }
 
 TEST(PngDecoder, DamagedStreamsRaise) {
-    const Bytes good = pngFile({ihdr(2, 2, 8, 0), pngChunk("IDAT", zlibDeflate(Bytes{0, 1, 2, 0, 3, 4})),
-                                pngChunk("IEND", {})});
+    const Bytes good = pngFile(
+        {ihdr(2, 2, 8, 0), pngChunk("IDAT", zlibDeflate(Bytes{0, 1, 2, 0, 3, 4})), pngChunk("IEND", {})});
     ASSERT_TRUE(decodePng(good));
     Bytes badCrc = good;
     badCrc[8 + 8 + 13 + 3] ^= 1;  // IHDR's CRC
     const Bytes truncated(good.begin(), good.end() - 20);
-    const Bytes shortData = pngFile({ihdr(2, 2, 8, 0), pngChunk("IDAT", zlibDeflate(Bytes{0, 1, 2})),
-                                     pngChunk("IEND", {})});
+    const Bytes shortData =
+        pngFile({ihdr(2, 2, 8, 0), pngChunk("IDAT", zlibDeflate(Bytes{0, 1, 2})), pngChunk("IEND", {})});
     const Bytes noData = pngFile({ihdr(2, 2, 8, 0), pngChunk("IEND", {})});
-    const Bytes badDepth = pngFile({ihdr(2, 2, 3, 0), pngChunk("IDAT", zlibDeflate(Bytes(6, 0))), pngChunk("IEND", {})});
+    const Bytes badDepth =
+        pngFile({ihdr(2, 2, 3, 0), pngChunk("IDAT", zlibDeflate(Bytes(6, 0))), pngChunk("IEND", {})});
     const Bytes header = ihdr(2, 2, 8, 0), end = pngChunk("IEND", {});
     const Bytes stream = zlibDeflate(Bytes{0, 1, 2, 0, 3, 4});
     const Bytes head(stream.begin(), stream.begin() + 4), tail(stream.begin() + 4, stream.end());
@@ -290,8 +299,9 @@ TEST(PngDecoder, DamagedStreamsRaise) {
     const Bytes endCrc = pngFile({header, pngChunk("IDAT", stream), withBadCrc(end)});
     const Bytes unknownCritical =
         pngFile({header, pngChunk("IDAT", stream), pngChunk("ABCD", Bytes{1}), end});
+    // Under the decompression-ratio guard's 256 MiB, so that the short data is what refuses it.
     const Bytes bigClaim =
-        pngFile({ihdr(20000, 20000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), end});
+        pngFile({ihdr(8000, 8000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), end});
     const std::pair<const char*, const Bytes*> cases[] = {
         {"IHDR CRC", &badCrc},
         {"cut short", &truncated},
@@ -317,9 +327,10 @@ TEST(PngDecoder, DamagedStreamsRaise) {
 
 // A few hundred bytes claiming a huge picture are refused from the header, before any pixel memory.
 TEST(PngDecoder, HugeHeaderRefusedAsTooLarge) {
-    for (auto [width, height] : {std::pair{100000u, 100000u}, std::pair{60000u, 60000u}, std::pair{65535u, 1u << 20}}) {
-        const Bytes png = pngFile({ihdr(width, height, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))),
-                                   pngChunk("IEND", {})});
+    for (auto [width, height] :
+         {std::pair{100000u, 100000u}, std::pair{60000u, 60000u}, std::pair{65535u, 1u << 20}}) {
+        const Bytes png = pngFile(
+            {ihdr(width, height, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), pngChunk("IEND", {})});
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodePng(png); });
     }

@@ -23,7 +23,9 @@ std::vector<Bytes> frameStreams(ByteView png) {
     for (const PngChunk& chunk : readPngChunks(png)) {
         const bool data = chunk.type == "IDAT" || chunk.type == "fdAT";
         if (data && !inRun) streams.emplace_back();
-        if (data) streams.back().insert(streams.back().end(), chunk.data.begin() + (chunk.type == "fdAT" ? 4 : 0), chunk.data.end());
+        if (data)
+            streams.back().insert(streams.back().end(), chunk.data.begin() + (chunk.type == "fdAT" ? 4 : 0),
+                                  chunk.data.end());
         inRun = data;
     }
     return streams;
@@ -88,10 +90,14 @@ TEST(PngEncoder, RoundTripsEveryLayout) {
         Image image;
     };
     const Case cases[] = {
-        {"grey 8", patternImage(7, 3, 1, 8)},         {"grey 16", patternImage(7, 3, 1, 16)},
-        {"grey+alpha 8", patternImage(9, 5, 2, 8)},   {"grey+alpha 16", patternImage(9, 5, 2, 16)},
-        {"RGB 8", patternImage(33, 17, 3, 8)},        {"RGB 16", patternImage(33, 17, 3, 16)},
-        {"RGBA 8", patternImage(1, 1, 4, 8)},         {"RGBA 16", patternImage(31, 2, 4, 16)},
+        {"grey 8", patternImage(7, 3, 1, 8)},
+        {"grey 16", patternImage(7, 3, 1, 16)},
+        {"grey+alpha 8", patternImage(9, 5, 2, 8)},
+        {"grey+alpha 16", patternImage(9, 5, 2, 16)},
+        {"RGB 8", patternImage(33, 17, 3, 8)},
+        {"RGB 16", patternImage(33, 17, 3, 16)},
+        {"RGBA 8", patternImage(1, 1, 4, 8)},
+        {"RGBA 16", patternImage(31, 2, 4, 16)},
         {"palette 2", palettePatternImage(5, 5, 2, false)},
         {"palette 16 alpha", palettePatternImage(13, 4, 16, true)},
         {"palette 256", palettePatternImage(64, 8, 256, false)},
@@ -107,8 +113,9 @@ TEST(PngEncoder, RoundTripsEveryLayout) {
 
 // Filter type 4 starts every row of every frame, in small, striped, 16-bit, palette and animated files.
 TEST(PngEncoder, PaethFilterOnEveryRow) {
-    const Image cases[] = {patternImage(10, 10, 3), patternImage(3, 40, 2, 16), palettePatternImage(17, 9, 7, true),
-                           patternImage(20, 6, 4, 8, 3), noisyImage(1200, 1100, 4, 8)};
+    const Image cases[] = {patternImage(10, 10, 3), patternImage(3, 40, 2, 16),
+                           palettePatternImage(17, 9, 7, true), patternImage(20, 6, 4, 8, 3),
+                           noisyImage(1200, 1100, 4, 8)};
     for (const Image& image : cases) {
         SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
         const std::vector<Bytes> streams = frameStreams(encodePng(image));
@@ -128,7 +135,8 @@ TEST(PngEncoder, DeflateLevelSix) {
     const Bytes filtered = zlibInflate(stream, (rowBytes(image) + 1) * image.height);
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
     Bytes expected(libdeflate_zlib_compress_bound(compressor, filtered.size()));
-    expected.resize(libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), expected.data(), expected.size()));
+    expected.resize(libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), expected.data(),
+                                             expected.size()));
     libdeflate_free_compressor(compressor);
     EXPECT_TRUE(stream == expected);
     EXPECT_EQ(stream[0], 0x78);
@@ -138,8 +146,8 @@ TEST(PngEncoder, DeflateLevelSix) {
 // Large pictures are compressed in stripes joined into one stream that zlib, libdeflate and libspng
 // read back to the same bytes.
 TEST(PngEncoder, StripedStreamIsOneValidZlibStream) {
-    const Image cases[] = {noisyImage(1500, 1300, 4, 8), noisyImage(1001, 700, 3, 16), noisyImage(4000, 900, 1, 8),
-                           randomImage(1200, 1000, 3)};
+    const Image cases[] = {noisyImage(1500, 1300, 4, 8), noisyImage(1001, 700, 3, 16),
+                           noisyImage(4000, 900, 1, 8), randomImage(1200, 1000, 3)};
     for (const Image& image : cases) {
         SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
         const Bytes png = encodePng(image);
@@ -152,7 +160,8 @@ TEST(PngEncoder, StripedStreamIsOneValidZlibStream) {
         libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
         Bytes again(filteredSize);
         size_t produced = 0;
-        EXPECT_EQ(libdeflate_zlib_decompress(decompressor, stream.data(), stream.size(), again.data(), again.size(), &produced),
+        EXPECT_EQ(libdeflate_zlib_decompress(decompressor, stream.data(), stream.size(), again.data(),
+                                             again.size(), &produced),
                   LIBDEFLATE_SUCCESS);
         libdeflate_free_decompressor(decompressor);
         EXPECT_EQ(produced, filteredSize);
@@ -179,7 +188,8 @@ TEST(PngEncoder, SeveralFramesMakeAnAnimatedPng) {
         types.push_back(chunk.type);
         EXPECT_TRUE(chunk.crcOk) << chunk.type;
     }
-    const std::vector<std::string> expected = {"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "fcTL", "fdAT", "IEND"};
+    const std::vector<std::string> expected = {"IHDR", "acTL", "fcTL", "IDAT", "fcTL",
+                                               "fdAT", "fcTL", "fdAT", "IEND"};
     EXPECT_EQ(types, expected);
 
     const std::optional<Image> back = decodePng(png);
@@ -210,10 +220,14 @@ TEST(PngEncoder, RefusesPicturesItCannotWrite) {
     zeroWidth.height = 3;
     zeroWidth.frames.resize(1);
     const std::pair<const char*, Image> cases[] = {
-        {"short frame", withFrameSize(47)},         {"long frame", withFrameSize(49)},
-        {"no frames", noFrames},                    {"five channels", fiveChannels},
-        {"zero width", zeroWidth},                  {"index past palette", withPalette(2, 2)},
-        {"empty palette", withPalette(0, 0)},       {"palette over 256", withPalette(257, 0)},
+        {"short frame", withFrameSize(47)},
+        {"long frame", withFrameSize(49)},
+        {"no frames", noFrames},
+        {"five channels", fiveChannels},
+        {"zero width", zeroWidth},
+        {"index past palette", withPalette(2, 2)},
+        {"empty palette", withPalette(0, 0)},
+        {"palette over 256", withPalette(257, 0)},
     };
     for (const auto& [name, image] : cases) {
         SCOPED_TRACE(name);

@@ -25,7 +25,9 @@ Bytes readFile(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-fs::path scratch(const std::string& name) { return fs::path(testing::TempDir()) / ("tiff_test_" + name + ".tif"); }
+fs::path scratch(const std::string& name) {
+    return fs::path(testing::TempDir()) / ("tiff_test_" + name + ".tif");
+}
 
 // Writes a file with plain libtiff: `tags` sets the layout, `write` the data.
 Bytes writeWithLibtiff(const std::string& name, const std::function<void(TIFF*)>& tags,
@@ -46,7 +48,8 @@ struct Readback {
     TIFF* tif = nullptr;
     fs::path path;
     explicit Readback(const Bytes& bytes, const std::string& name) : path(scratch(name)) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         tif = TIFFOpen(path.c_str(), "r");
     }
     ~Readback() {
@@ -105,10 +108,11 @@ TEST_P(TiffEncode, WritesUncompressedContiguousOneStripAndReadsBackExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, TiffEncode,
-                         testing::Values(Layout{1, 8}, Layout{2, 8}, Layout{3, 8}, Layout{4, 8}, Layout{1, 16},
-                                         Layout{2, 16}, Layout{3, 16}, Layout{4, 16}),
+                         testing::Values(Layout{1, 8}, Layout{2, 8}, Layout{3, 8}, Layout{4, 8},
+                                         Layout{1, 16}, Layout{2, 16}, Layout{3, 16}, Layout{4, 16}),
                          [](const testing::TestParamInfo<Layout>& info) {
-                             return std::to_string(info.param.channels) + "x" + std::to_string(info.param.bitDepth);
+                             return std::to_string(info.param.channels) + "x" +
+                                    std::to_string(info.param.bitDepth);
                          });
 
 TEST(TiffEncode, ExpandsPalettesAndKeepsTheOrientation) {
@@ -150,8 +154,10 @@ Bytes layoutFile(const std::string& name, const Image& source, uint16_t photomet
     auto gather = [&](uint8_t* out, uint32_t x0, uint32_t y, uint32_t w, uint16_t plane) {
         for (uint32_t x = x0; x < x0 + w && x < source.width && y < source.height; ++x) {
             const uint8_t* in = source.frames[0].data.data() + (size_t(y) * source.width + x) * pixelBytes;
-            if (planes == 1) std::memcpy(out + (x - x0) * pixelBytes, in, pixelBytes);
-            else std::memcpy(out + (x - x0) * bytes, in + plane * bytes, bytes);
+            if (planes == 1)
+                std::memcpy(out + (x - x0) * pixelBytes, in, pixelBytes);
+            else
+                std::memcpy(out + (x - x0) * bytes, in + plane * bytes, bytes);
         }
     };
     return writeWithLibtiff(
@@ -165,7 +171,8 @@ Bytes layoutFile(const std::string& name, const Image& source, uint16_t photomet
             } else {
                 TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
             }
-            if (source.channels == 2 || source.channels == 4) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+            if (source.channels == 2 || source.channels == 4)
+                TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
         },
         [&](TIFF* tif) {
             for (uint16_t plane = 0; plane < planes; ++plane) {
@@ -209,8 +216,9 @@ TEST(TiffDecode, ReadsStripedAndTiledLayoutsSampleForSample) {
     };
     for (const Case& c : cases) {
         const Image source = pattern(37, 21, c.channels, c.bitDepth);
-        const Bytes file = layoutFile(c.name, source, c.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
-                                      c.planar, c.compression, c.tileSide);
+        const Bytes file =
+            layoutFile(c.name, source, c.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB, c.planar,
+                       c.compression, c.tileSide);
         const auto decoded = decodeTiff(file);
         ASSERT_TRUE(decoded) << c.name;
         EXPECT_EQ(decoded->channels, c.channels) << c.name;
@@ -222,8 +230,8 @@ TEST(TiffDecode, ReadsStripedAndTiledLayoutsSampleForSample) {
 TEST(TiffDecode, UndoesAssociatedAlpha) {
     Image premultiplied = makeImage(2, 1, 4);
     premultiplied.frames[0].data = {100, 50, 0, 200, 10, 20, 30, 255};
-    const Bytes file = layoutFile("assoc", premultiplied, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_NONE, 0,
-                                  EXTRASAMPLE_ASSOCALPHA);
+    const Bytes file = layoutFile("assoc", premultiplied, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG,
+                                  COMPRESSION_NONE, 0, EXTRASAMPLE_ASSOCALPHA);
     const auto decoded = decodeTiff(file);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->frames[0].data, (std::vector<uint8_t>{128, 64, 0, 200, 10, 20, 30, 255}));
@@ -238,7 +246,8 @@ TEST(TiffDecode, ReadsOtherLayoutsThroughTheRgbaReader) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
             TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
             std::vector<uint16_t> r(16), g(16), b(16);
-            for (int i = 0; i < 16; ++i) r[i] = uint16_t(i * 17 * 257), g[i] = uint16_t((15 - i) * 17 * 257), b[i] = 0;
+            for (int i = 0; i < 16; ++i)
+                r[i] = uint16_t(i * 17 * 257), g[i] = uint16_t((15 - i) * 17 * 257), b[i] = 0;
             TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
         },
         [](TIFF* tif) {
@@ -246,7 +255,8 @@ TEST(TiffDecode, ReadsOtherLayoutsThroughTheRgbaReader) {
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 16; x += 2) tile[y * 8 + x / 2] = uint8_t((x % 16) << 4 | ((x + 1) % 16));
             for (uint32_t tx = 0; tx < 20; tx += 16)
-                for (uint32_t ty = 0; ty < 10; ty += 16) ASSERT_GT(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+                for (uint32_t ty = 0; ty < 10; ty += 16)
+                    ASSERT_GT(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
         });
     const auto decodedPalette = decodeTiff(palette);
     ASSERT_TRUE(decodedPalette);
@@ -257,7 +267,10 @@ TEST(TiffDecode, ReadsOtherLayoutsThroughTheRgbaReader) {
     EXPECT_EQ(sampleAt(*decodedPalette, 18, 9, 0), 2 * 17);
 
     const Bytes bilevel = writeWithLibtiff(
-        "bilevel", [](TIFF* tif) { setLayout(tif, 8, 2, 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4); },
+        "bilevel",
+        [](TIFF* tif) {
+            setLayout(tif, 8, 2, 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4);
+        },
         [](TIFF* tif) {
             uint8_t rows[2] = {0xf0, 0x0f};
             for (uint32_t y = 0; y < 2; ++y) ASSERT_EQ(TIFFWriteScanline(tif, &rows[y], y, 0), 1);
@@ -285,25 +298,54 @@ Bytes handMadeTiff(std::initializer_list<std::array<uint32_t, 3>> entries) {
 }
 
 TEST(TiffDecode, RefusesAHugeClaimedSizeAsTooLarge) {
-    const Bytes file = handMadeTiff({{256, 4, 100000}, {257, 4, 100000}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                     {273, 4, 8}, {277, 3, 1}, {278, 4, 100000}, {279, 4, 64}});
+    const Bytes file = handMadeTiff({{256, 4, 100000},
+                                     {257, 4, 100000},
+                                     {258, 3, 8},
+                                     {259, 3, 1},
+                                     {262, 3, 1},
+                                     {273, 4, 8},
+                                     {277, 3, 1},
+                                     {278, 4, 100000},
+                                     {279, 4, 64}});
     imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodeTiff(file); });
 }
 
 TEST(TiffDecode, GivesNothingForOtherFormatsAndRaisesForDamage) {
-    for (const Bytes& other : {Bytes{}, Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, Bytes{'I', 'I', 42}})
+    for (const Bytes& other :
+         {Bytes{}, Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, Bytes{'I', 'I', 42}})
         EXPECT_FALSE(decodeTiff(other));
 
     const Bytes good = encodeTiff(pattern(30, 20, 3));
     const Bytes noDirectory = {'I', 'I', 42, 0, 0xff, 0xff, 0, 0};
     const Bytes cutData(good.begin(), good.begin() + 900);
-    const Bytes stripPastEnd = handMadeTiff({{256, 4, 16}, {257, 4, 16}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                             {273, 4, 4000}, {277, 3, 1}, {278, 4, 16}, {279, 4, 256}});
+    const Bytes stripPastEnd = handMadeTiff({{256, 4, 16},
+                                             {257, 4, 16},
+                                             {258, 3, 8},
+                                             {259, 3, 1},
+                                             {262, 3, 1},
+                                             {273, 4, 4000},
+                                             {277, 3, 1},
+                                             {278, 4, 16},
+                                             {279, 4, 256}});
     // 8000 x 8000 claimed from 64 bytes of data, uncompressed and deflated.
-    const Bytes shortRaw = handMadeTiff({{256, 4, 8000}, {257, 4, 8000}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                         {273, 4, 128}, {277, 3, 1}, {278, 4, 8000}, {279, 4, 64}});
-    const Bytes shortDeflate = handMadeTiff({{256, 4, 8000}, {257, 4, 8000}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
-                                             {273, 4, 128}, {277, 3, 1}, {278, 4, 8000}, {279, 4, 64}});
+    const Bytes shortRaw = handMadeTiff({{256, 4, 8000},
+                                         {257, 4, 8000},
+                                         {258, 3, 8},
+                                         {259, 3, 1},
+                                         {262, 3, 1},
+                                         {273, 4, 128},
+                                         {277, 3, 1},
+                                         {278, 4, 8000},
+                                         {279, 4, 64}});
+    const Bytes shortDeflate = handMadeTiff({{256, 4, 8000},
+                                             {257, 4, 8000},
+                                             {258, 3, 8},
+                                             {259, 3, 8},
+                                             {262, 3, 1},
+                                             {273, 4, 128},
+                                             {277, 3, 1},
+                                             {278, 4, 8000},
+                                             {279, 4, 64}});
     for (const Bytes& damaged : {noDirectory, cutData, stripPastEnd, shortRaw, shortDeflate}) {
         SCOPED_TRACE(testing::Message() << damaged.size() << " bytes");
         imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeTiff(damaged); });
@@ -333,7 +375,7 @@ TEST(TiffCorpus, KnownFilesDecodeToTheirLayout) {
         uint32_t side;
         uint8_t channels, bitDepth;
     };
-    const Case cases[] = {{"rgb-3c-8b.tiff", 157, 3, 8},       {"rgb-3c-16b.tiff", 157, 3, 16},
+    const Case cases[] = {{"rgb-3c-8b.tiff", 157, 3, 8},        {"rgb-3c-16b.tiff", 157, 3, 16},
                           {"minisblack-1c-8b.tiff", 157, 1, 8}, {"minisblack-2c-8b-alpha.tiff", 64, 2, 8},
                           {"palette-1c-8b.tiff", 157, 3, 8},    {"miniswhite-1c-1b.tiff", 157, 1, 8}};
     for (const Case& c : cases) {

@@ -13,7 +13,8 @@ Image fromSamples(uint32_t width, uint32_t height, uint8_t channels, const std::
                   uint8_t bitDepth = 8) {
     Image image = makeImage(width, height, channels, bitDepth);
     for (size_t i = 0; i < samples.size(); ++i)
-        setSample(image, 0, uint32_t(i / channels % width), uint32_t(i / channels / width), uint32_t(i % channels), samples[i]);
+        setSample(image, 0, uint32_t(i / channels % width), uint32_t(i / channels / width),
+                  uint32_t(i % channels), samples[i]);
     return image;
 }
 
@@ -37,11 +38,18 @@ TEST(Resize, AverageIsTheExactAreaMean) {
     } cases[] = {
         {"2x2 to 1x1", fromSamples(2, 2, 1, {10, 20, 30, 41}), 1, 1, {25}},  // 101 / 4 = 25.25
         {"3x1 to 2x1: a pixel split in halves", fromSamples(3, 1, 1, {0, 90, 180}), 2, 1, {30, 150}},
-        {"1x1 to 3x2: upscaling repeats", fromSamples(1, 1, 3, {7, 8, 9}), 3, 2,
+        {"1x1 to 3x2: upscaling repeats",
+         fromSamples(1, 1, 3, {7, 8, 9}),
+         3,
+         2,
          {7, 8, 9, 7, 8, 9, 7, 8, 9, 7, 8, 9, 7, 8, 9, 7, 8, 9}},
         {"2x1 to 3x1: shared middle", fromSamples(2, 1, 1, {0, 255}), 3, 1, {0, 128, 255}},
         {"16-bit", fromSamples(2, 1, 1, {0, 65535}, 16), 1, 1, {32768}},
-        {"RGBA channels kept apart", fromSamples(2, 1, 4, {255, 0, 10, 0, 0, 255, 20, 255}), 1, 1, {128, 128, 15, 128}},
+        {"RGBA channels kept apart",
+         fromSamples(2, 1, 4, {255, 0, 10, 0, 0, 255, 20, 255}),
+         1,
+         1,
+         {128, 128, 15, 128}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +84,8 @@ TEST(Resize, StretchToSquareAndEveryFrame) {
 TEST(Resize, NearestAndPalettePictures) {
     const Image grey = fromSamples(4, 1, 1, {1, 2, 3, 4});
     EXPECT_EQ(samplesOf(resize(grey, 2, 1, Interpolation::Nearest)), (std::vector<uint16_t>{2, 4}));
-    EXPECT_EQ(samplesOf(resize(grey, 8, 1, Interpolation::Nearest)), (std::vector<uint16_t>{1, 1, 2, 2, 3, 3, 4, 4}));
+    EXPECT_EQ(samplesOf(resize(grey, 8, 1, Interpolation::Nearest)),
+              (std::vector<uint16_t>{1, 1, 2, 2, 3, 3, 4, 4}));
 
     // A palette picture asked for Average is resized by nearest neighbour and keeps its palette.
     Image palette = palettePatternImage(4, 2, 5, true);
@@ -84,7 +93,8 @@ TEST(Resize, NearestAndPalettePictures) {
     ASSERT_TRUE(out.hasPalette());
     EXPECT_EQ(out.palette, palette.palette);
     EXPECT_EQ(out.channels, palette.channels);
-    EXPECT_EQ(samplesOf(out), (std::vector<uint16_t>{sampleAt(palette, 0, 1, 1, 0), sampleAt(palette, 0, 3, 1, 0)}));
+    EXPECT_EQ(samplesOf(out),
+              (std::vector<uint16_t>{sampleAt(palette, 0, 1, 1, 0), sampleAt(palette, 0, 3, 1, 0)}));
 }
 
 TEST(Resize, SameSizeIsAnUnchangedCopy) {
@@ -150,7 +160,10 @@ TEST(ConvertChannels, EveryPairOfLayouts) {
         {"RGB to grey by luma", fromSamples(2, 1, 3, {255, 0, 0, 0, 0, 255}), 1, {76, 29}},
         {"RGBA to RGB drops alpha", fromSamples(1, 1, 4, {1, 2, 3, 4}), 3, {1, 2, 3}},
         {"RGBA to grey+alpha", fromSamples(1, 1, 4, {0, 255, 0, 7}), 2, {150, 7}},
-        {"16-bit RGB to RGBA: opaque is 65535", fromSamples(1, 1, 3, {1, 2, 65534}, 16), 4, {1, 2, 65534, 65535}},
+        {"16-bit RGB to RGBA: opaque is 65535",
+         fromSamples(1, 1, 3, {1, 2, 65534}, 16),
+         4,
+         {1, 2, 65534, 65535}},
         {"16-bit grey to RGB", fromSamples(1, 1, 1, {4660}, 16), 3, {4660, 4660, 4660}},
     };
     for (const Case& c : cases) {
@@ -168,7 +181,8 @@ TEST(ConvertChannels, PaletteExpandedFirstAndSameLayoutCopied) {
     palette.channels = 4;
     palette.palette = std::vector<PaletteEntry>{{10, 20, 30, 40}, {50, 60, 70, 255}};
     setSample(palette, 0, 0, 0, 0, 1);
-    EXPECT_EQ(samplesOf(convertChannels(palette, 4)), (std::vector<uint16_t>{50, 60, 70, 255, 10, 20, 30, 40}));
+    EXPECT_EQ(samplesOf(convertChannels(palette, 4)),
+              (std::vector<uint16_t>{50, 60, 70, 255, 10, 20, 30, 40}));
     EXPECT_EQ(samplesOf(convertChannels(palette, 3)), (std::vector<uint16_t>{50, 60, 70, 10, 20, 30}));
 
     const Image rgb = patternImage(5, 3, 3, 8, 2);
@@ -189,7 +203,8 @@ TEST(Fill, EveryPixelOfEveryFrame) {
         fill(image, {255, 128, 0, 9});
         for (uint32_t f = 0; f < image.frames.size(); ++f) {
             std::vector<uint16_t> expected;
-            for (uint32_t i = 0; i < image.width * image.height; ++i) expected.insert(expected.end(), pixel.begin(), pixel.end());
+            for (uint32_t i = 0; i < image.width * image.height; ++i)
+                expected.insert(expected.end(), pixel.begin(), pixel.end());
             EXPECT_EQ(samplesOf(image, f), expected);
         }
     }

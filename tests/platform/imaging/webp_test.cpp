@@ -80,7 +80,8 @@ Bytes animation(uint32_t width, uint32_t height, uint16_t loops, const std::vect
     chunks.insert(chunks.end(), animChunk.begin(), animChunk.end());
     for (const AnimFrame& f : frames) {
         Bytes p;
-        put(p, f.x / 2, 3), put(p, f.y / 2, 3), put(p, f.w - 1, 3), put(p, f.h - 1, 3), put(p, f.durationMs, 3);
+        put(p, f.x / 2, 3), put(p, f.y / 2, 3), put(p, f.w - 1, 3), put(p, f.h - 1, 3),
+            put(p, f.durationMs, 3);
         p.push_back(f.blend ? 0x00 : 0x02);
         const Bytes data = losslessChunks(solid(f.w, f.h, f.color), f.w, f.h);
         p.insert(p.end(), data.begin(), data.end());
@@ -104,8 +105,8 @@ TEST(WebPDecode, StillLosslessKeepsEveryPixel) {
 
 TEST(WebPDecode, AnimationBecomesFullCanvasFramesWithTimingAndLoops) {
     const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
-    const Bytes file = animation(8, 6, 3, {{0, 0, 8, 6, 100, false, {255, 0, 0, 255}},
-                                           {2, 2, 4, 2, 250, false, {0, 255, 0, 255}}});
+    const Bytes file = animation(
+        8, 6, 3, {{0, 0, 8, 6, 100, false, {255, 0, 0, 255}}, {2, 2, 4, 2, 250, false, {0, 255, 0, 255}}});
     const auto decoded = decodeWebP(file);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, 8u);
@@ -115,7 +116,9 @@ TEST(WebPDecode, AnimationBecomesFullCanvasFramesWithTimingAndLoops) {
     ASSERT_EQ(decoded->frames.size(), 2u);
     EXPECT_EQ(decoded->frames[0].durationMs, 100u);
     EXPECT_EQ(decoded->frames[1].durationMs, 250u);
-    auto pixel = [&](size_t frame, uint32_t x, uint32_t y) { return decoded->frames[frame].data.data() + (y * 8 + x) * 4; };
+    auto pixel = [&](size_t frame, uint32_t x, uint32_t y) {
+        return decoded->frames[frame].data.data() + (y * 8 + x) * 4;
+    };
     EXPECT_EQ(std::memcmp(pixel(0, 3, 3), red, 4), 0);
     EXPECT_EQ(std::memcmp(pixel(1, 0, 0), red, 4), 0);  // the first frame stays under the second
     EXPECT_EQ(std::memcmp(pixel(1, 3, 3), green, 4), 0);
@@ -142,15 +145,17 @@ TEST(WebPDecode, GivesNothingForOtherFormatsAndRaisesForDamage) {
         EXPECT_FALSE(decodeWebP(other));
 
     const Bytes good = riff(losslessChunks(pattern(40, 30, 4).frames[0].data, 40, 30));
-    const Bytes anim = animation(8, 6, 0, {{0, 0, 8, 6, 100, false, {9, 9, 9, 255}}, {0, 0, 8, 6, 100, true, {1, 1, 1, 255}}});
+    const Bytes anim = animation(
+        8, 6, 0, {{0, 0, 8, 6, 100, false, {9, 9, 9, 255}}, {0, 0, 8, 6, 100, true, {1, 1, 1, 255}}});
     uint8_t* lossyOut = nullptr;
     const Image photo = pattern(64, 64, 3);
     const size_t lossySize = WebPEncodeRGB(photo.frames[0].data.data(), 64, 64, 64 * 3, 80, &lossyOut);
     const Bytes lossy(lossyOut, lossyOut + lossySize);
     WebPFree(lossyOut);
     // A lossy header whose data is cut off right after the frame size, as small hostile files are.
-    for (const Bytes& damaged : {Bytes(good.begin(), good.begin() + good.size() / 2), Bytes(good.begin(), good.begin() + 20),
-                                 Bytes(anim.begin(), anim.end() - 10), Bytes(lossy.begin(), lossy.begin() + 40)}) {
+    for (const Bytes& damaged :
+         {Bytes(good.begin(), good.begin() + good.size() / 2), Bytes(good.begin(), good.begin() + 20),
+          Bytes(anim.begin(), anim.end() - 10), Bytes(lossy.begin(), lossy.begin() + 40)}) {
         SCOPED_TRACE(testing::Message() << damaged.size() << " bytes");
         imaging::test::expectImageError(ErrorCode::Damaged, [&] { decodeWebP(damaged); });
     }

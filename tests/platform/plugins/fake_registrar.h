@@ -19,7 +19,9 @@ public:
     HWND viewWindowHandle() const override { return m_view; }
     int registerTopLevelWindowProcDelegate(WindowProcDelegate delegate) override;
     void unregisterTopLevelWindowProcDelegate(int id) override;
-    void addPlugin(std::unique_ptr<vellum::Plugin> plugin) override { m_plugins.push_back(std::move(plugin)); }
+    void addPlugin(std::unique_ptr<vellum::Plugin> plugin) override {
+        m_plugins.push_back(std::move(plugin));
+    }
 
     void setView(HWND view) { m_view = view; }
     // What the engine's handleTopLevelWindowProc does with these delegates.

@@ -48,7 +48,8 @@ TEST_F(SmallPlugins, theAppServicesCoreAnswersItsInitialisation) {
 
 TEST_F(SmallPlugins, permissionsAreGranted) {
     EXPECT_EQ(call(kPermissionsChannel, "checkPermission", permission("storage")), EncodableValue("granted"));
-    EXPECT_EQ(call(kPermissionsChannel, "requestPermission", permission("photos")), EncodableValue("granted"));
+    EXPECT_EQ(call(kPermissionsChannel, "requestPermission", permission("photos")),
+              EncodableValue("granted"));
     EXPECT_THROW(call(kPermissionsChannel, "checkPermission", EncodableValue(3)), client::MethodCallError);
 }
 
@@ -65,7 +66,8 @@ TEST_F(SmallPlugins, aCancelledOpenDialogGivesNoPaths) {
         }
     });
     cancel.start(10);
-    const EncodableValue arguments = EncodableMap{{EncodableValue("extensions"), EncodableValue(EncodableList{"tiff", "tif"})}};
+    const EncodableValue arguments =
+        EncodableMap{{EncodableValue("extensions"), EncodableValue(EncodableList{"tiff", "tif"})}};
     EXPECT_EQ(call(kFileDialogChannel, "openFile", arguments), EncodableValue(EncodableList{}));
     EXPECT_THROW(call(kFileDialogChannel, "openFile",
                       EncodableMap{{EncodableValue("extensions"), EncodableValue("tiff")}}),

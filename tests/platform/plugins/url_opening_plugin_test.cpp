@@ -23,7 +23,8 @@ public slots:
 
 std::optional<bool> sendAddress(MessengerAppHost& host, const EncodableValue& message) {
     std::optional<std::vector<uint8_t>> reply;
-    host.send(kUrlOpeningChannel, encodeMessage(message), [&](std::vector<uint8_t> bytes) { reply = std::move(bytes); });
+    host.send(kUrlOpeningChannel, encodeMessage(message),
+              [&](std::vector<uint8_t> bytes) { reply = std::move(bytes); });
     if (!spinUntil([&] { return reply.has_value(); })) return std::nullopt;
     const auto decoded = decodeMessage(*reply);
     if (!decoded || !decoded->get<bool>()) return std::nullopt;

@@ -35,8 +35,8 @@ protected:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"MORPH_SIZING_TEST";
         RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, L"MORPH_SIZING_TEST", L"", WS_OVERLAPPEDWINDOW, 10, 10, 1280, 720, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        window = CreateWindowExW(0, L"MORPH_SIZING_TEST", L"", WS_OVERLAPPEDWINDOW, 10, 10, 1280, 720,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         view = win32::handleFromWidget(new QWidget);
         registrar.setView(view);
@@ -53,7 +53,8 @@ protected:
     }
 
     EncodableValue call(std::string method, EncodableValue arguments) {
-        return await(client::MethodChannel(kWindowSizingChannel).invokeMethod(std::move(method), std::move(arguments)));
+        return await(client::MethodChannel(kWindowSizingChannel)
+                         .invokeMethod(std::move(method), std::move(arguments)));
     }
 
     QWidget* top() const { return win32::widgetFromHandle(window); }

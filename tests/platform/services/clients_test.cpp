@@ -1,15 +1,15 @@
 // The module-side clients of the plug-ins' channels, against program-side handlers of the test.
 #include <gtest/gtest.h>
 
+#include "contracts/connectivity.h"
+#include "contracts/url_opening.h"
+#include "contracts/window_sizing.h"
 #include "engine/codec/message_codec.h"
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/module/bindings.h"
 #include "engine/module/channel_error.h"
 #include "messenger_app_host.h"
-#include "plugins/connectivity/connectivity_channel.h"
-#include "plugins/url_opening/url_opening_channel.h"
-#include "plugins/window_sizing/window_sizing_channel.h"
 #include "services/connectivity.h"
 #include "services/url_launcher.h"
 #include "services/window_size.h"
@@ -65,7 +65,8 @@ TEST_F(Clients, connectivityIsCheckedAndSubscribed) {
                              [](const EncodableValue&) {}});
     std::vector<services::ConnectionKinds> seen;
     {
-        services::ConnectivitySubscription subscription([&](const services::ConnectionKinds& kinds) { seen.push_back(kinds); });
+        services::ConnectivitySubscription subscription(
+            [&](const services::ConnectionKinds& kinds) { seen.push_back(kinds); });
         ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
         sink->success(EncodableList{"none"});
         sink->success(EncodableValue(3));  // not a list of kinds: dropped
@@ -76,14 +77,16 @@ TEST_F(Clients, connectivityIsCheckedAndSubscribed) {
 
 TEST_F(Clients, theUrlLauncherSpeaksThePluginsOwnMessages) {
     std::vector<std::string> opened;
-    host.messenger().setMessageHandler(kUrlOpeningChannel, [&](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
-        const auto address = decodeMessage(message);
-        opened.push_back(*address->get<std::string>());
-        reply(encodeMessage(EncodableValue(opened.back().starts_with("https:"))));
-    });
+    host.messenger().setMessageHandler(
+        kUrlOpeningChannel, [&](std::vector<uint8_t> message, BinaryMessenger::Reply reply) {
+            const auto address = decodeMessage(message);
+            opened.push_back(*address->get<std::string>());
+            reply(encodeMessage(EncodableValue(opened.back().starts_with("https:"))));
+        });
     EXPECT_TRUE(await(services::launchUrl("https://example.org/privacy")));
     EXPECT_FALSE(await(services::launchUrl("mailto:support@example.org?subject=Hi")));
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/privacy", "mailto:support@example.org?subject=Hi"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/privacy",
+                                                "mailto:support@example.org?subject=Hi"}));
 
     host.messenger().setMessageHandler(kUrlOpeningChannel, {});
     EXPECT_THROW(await(services::launchUrl("https://example.org")), client::MissingPluginError);

@@ -13,9 +13,12 @@ TEST(DateFormat, patternsInTheUsLocale) {
         const char* expected;
     };
     const Case cases[] = {
-        {"EEEE, MMMM d, yyyy hh:mm a", QDateTime(QDate(2026, 12, 16), QTime(15, 5)), "Wednesday, December 16, 2026 03:05 PM"},
-        {"EEEE, MMMM d, yyyy hh:mm a", QDateTime(QDate(2024, 3, 2), QTime(0, 7)), "Saturday, March 2, 2024 12:07 AM"},
-        {"EEEE, MMMM d, yyyy hh:mm a", QDateTime(QDate(2024, 7, 4), QTime(12, 30)), "Thursday, July 4, 2024 12:30 PM"},
+        {"EEEE, MMMM d, yyyy hh:mm a", QDateTime(QDate(2026, 12, 16), QTime(15, 5)),
+         "Wednesday, December 16, 2026 03:05 PM"},
+        {"EEEE, MMMM d, yyyy hh:mm a", QDateTime(QDate(2024, 3, 2), QTime(0, 7)),
+         "Saturday, March 2, 2024 12:07 AM"},
+        {"EEEE, MMMM d, yyyy hh:mm a", QDateTime(QDate(2024, 7, 4), QTime(12, 30)),
+         "Thursday, July 4, 2024 12:30 PM"},
         {"yyyyMMdd", QDateTime(QDate(2026, 1, 5), QTime(23, 59)), "20260105"},
         {"EEE d MMM yy", QDateTime(QDate(2026, 1, 5), QTime()), "Mon 5 Jan 26"},
         {"HH:mm:ss", QDateTime(QDate(2026, 1, 5), QTime(9, 4, 3)), "09:04:03"},

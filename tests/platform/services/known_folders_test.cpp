@@ -19,7 +19,8 @@ namespace {
 class KnownFoldersTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR", "XDG_DOCUMENTS_DIR", "TMPDIR"}) {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR", "XDG_DOCUMENTS_DIR", "TMPDIR"}) {
             saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
             qunsetenv(name);
         }
@@ -29,8 +30,10 @@ protected:
     }
     void TearDown() override {
         for (const Saved& s : saved) {
-            if (s.wasSet) qputenv(s.name, s.value);
-            else qunsetenv(s.name);
+            if (s.wasSet)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
         }
     }
     void writeUserDirs(const QString& configFolder, const QByteArray& contents) {
@@ -55,15 +58,18 @@ protected:
 TEST_F(KnownFoldersTest, downloadsAndDocumentsFollowTheUserDirsFile) {
     struct Case {
         const char* label;
-        QByteArray userDirs;       // written into ~/.config/user-dirs.dirs; empty: no file
-        const char* downloads;     // relative to HOME
+        QByteArray userDirs;    // written into ~/.config/user-dirs.dirs; empty: no file
+        const char* downloads;  // relative to HOME
         const char* documents;
     };
     const Case cases[] = {
-        {"file with $HOME", "XDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n",
+        {"file with $HOME",
+         "XDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiers\"\n",
          "/Telechargements", "/Papiers"},
-        {"comments and other folders", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                       "XDG_DOWNLOAD_DIR=\"$HOME/dl\"\n", "/dl", "/Documents"},
+        {"comments and other folders",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOWNLOAD_DIR=\"$HOME/dl\"\n",
+         "/dl", "/Documents"},
         {"no file", "", "/Downloads", "/Documents"},
     };
     for (const Case& c : cases) {
@@ -113,7 +119,9 @@ TEST_F(KnownFoldersTest, theTemporaryFolderIsTheProgramsOwnAndGoesWithTheLookup)
         // Files and links in it go with it; what a link points to stays.
         QDir().mkpath(temporary + "/sub");
         QFile(temporary + "/sub/page_1.png").open(QIODevice::WriteOnly);
-        ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(temporary + "/link").constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
+                            QFile::encodeName(temporary + "/link").constData()),
+                  0);
     }
     EXPECT_FALSE(QFileInfo::exists(temporary));
     EXPECT_TRUE(QFileInfo::exists(outsideFile));

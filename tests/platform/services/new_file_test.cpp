@@ -34,7 +34,8 @@ QByteArray contentsOf(const QString& path) {
 
 // Every entry of the folder, hidden ones included.
 QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 class NewFileTest : public testing::Test {
@@ -84,14 +85,17 @@ TEST_F(NewFileTest, aTakenNameGoesOnWithTheNextNumberAndNothingIsReplaced) {
         EXPECT_EQ(writeNewFile(path(c.target), bytesOf("new")), path(c.expected)) << c.target.toStdString();
         for (const QString& name : c.taken) EXPECT_EQ(contentsOf(path(name)), "old " + name.toUtf8());
         EXPECT_EQ(contentsOf(path(c.expected)), "new");
-        EXPECT_EQ(entries(folder.path()).size(), c.taken.size() + 1) << entries(folder.path()).join(", ").toStdString();
+        EXPECT_EQ(entries(folder.path()).size(), c.taken.size() + 1)
+            << entries(folder.path()).join(", ").toStdString();
     }
 }
 
 TEST_F(NewFileTest, aLinkAtTheNameIsTakenNotWrittenThrough) {
     QTemporaryDir elsewhere;
     const QString pointedAt = elsewhere.path() + "/planted";
-    ASSERT_EQ(::symlink(QFile::encodeName(pointedAt).constData(), QFile::encodeName(path("photo.png")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(pointedAt).constData(), QFile::encodeName(path("photo.png")).constData()),
+        0);
     EXPECT_EQ(writeNewFile(path("photo.png"), bytesOf("new")), path("photo (1).png"));
     EXPECT_FALSE(QFile::exists(pointedAt));
 }
@@ -101,7 +105,9 @@ TEST_F(NewFileTest, savesRacingForOneNameAllLandUnderDistinctNames) {
     std::vector<QString> written(savers);
     std::vector<std::thread> threads;
     for (int i = 0; i < savers; ++i) {
-        threads.emplace_back([&, i] { written[i] = writeNewFile(path("IMG_20261216_QZ.jpg"), bytesOf(QByteArray::number(i))); });
+        threads.emplace_back([&, i] {
+            written[i] = writeNewFile(path("IMG_20261216_QZ.jpg"), bytesOf(QByteArray::number(i)));
+        });
     }
     for (std::thread& thread : threads) thread.join();
     QStringList distinct;

@@ -11,8 +11,9 @@ using namespace services;
 TEST(PluginRegistrant, theSevenEntriesInTheirOrder) {
     std::vector<std::string> names;
     for (const PluginEntry& entry : pluginEntries()) names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"OpenFileDialog", "KnownFolders", "UrlLauncher", "SecondFileDialog",
-                                               "ImagePicker", "FileOpener", "PreferencesStore"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"OpenFileDialog", "KnownFolders", "UrlLauncher", "SecondFileDialog",
+                                        "ImagePicker", "FileOpener", "PreferencesStore"}));
 }
 
 TEST(PluginRegistrant, registeringInstallsThePlatformInstances) {

@@ -27,8 +27,7 @@ public:
     uint colourScheme = 0;
 
 public slots:
-    QDBusVariant Read(const QString& group, const QString& key)
-    {
+    QDBusVariant Read(const QString& group, const QString& key) {
         if (group != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
             return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
         return QDBusVariant(QVariant::fromValue(QDBusVariant(colourScheme)));
@@ -42,29 +41,26 @@ struct PortalCase {
     DWORD value;
 };
 
-LSTATUS readAppsUseLightTheme(DWORD& value)
-{
+LSTATUS readAppsUseLightTheme(DWORD& value) {
     DWORD size = sizeof(value);
-    return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+    return RegGetValueW(HKEY_CURRENT_USER,
+                        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                         L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
 }
 
 class DesktopPortal : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         unsetenv("MORPH_APPS_USE_LIGHT_THEME");
         ensureApplication();
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         QDBusConnection bus = QDBusConnection::sessionBus();
         ASSERT_TRUE(bus.isConnected()) << "needs a session bus";
         ASSERT_TRUE(bus.registerObject(portalPath, &m_portal, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(bus.registerService(portalService));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         QDBusConnection::sessionBus().unregisterService(portalService);
         QDBusConnection::sessionBus().unregisterObject(portalPath);
     }
@@ -72,8 +68,7 @@ protected:
     FakePortal m_portal;
 };
 
-TEST_F(DesktopPortal, ColourSchemeBecomesAppsUseLightTheme)
-{
+TEST_F(DesktopPortal, ColourSchemeBecomesAppsUseLightTheme) {
     const PortalCase cases[] = {
         {"preferDark", 1, ERROR_SUCCESS, 0},
         {"preferLight", 2, ERROR_SUCCESS, 1},
@@ -89,8 +84,7 @@ TEST_F(DesktopPortal, ColourSchemeBecomesAppsUseLightTheme)
     }
 }
 
-TEST_F(DesktopPortal, NoPortalMeansTheValueIsMissing)
-{
+TEST_F(DesktopPortal, NoPortalMeansTheValueIsMissing) {
     QDBusConnection::sessionBus().unregisterService(portalService);
     DWORD value = 99;
     EXPECT_EQ(readAppsUseLightTheme(value), ERROR_FILE_NOT_FOUND);
@@ -98,29 +92,30 @@ TEST_F(DesktopPortal, NoPortalMeansTheValueIsMissing)
 
 std::vector<UINT> received;
 
-LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     received.push_back(message);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-TEST_F(DesktopPortal, SchemeChangeReachesTheWindows)
-{
+TEST_F(DesktopPortal, SchemeChangeReachesTheWindows) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = recordingProc;
     windowClass.lpszClassName = L"MORPH_PORTAL_TEST";
     ASSERT_NE(RegisterClassW(&windowClass), 0);
-    HWND window = CreateWindowExW(0, L"MORPH_PORTAL_TEST", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"MORPH_PORTAL_TEST", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     received.clear();
-    QDBusMessage signal = QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.Settings"),
-                                                     QStringLiteral("SettingChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        portalPath, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
            << QVariant::fromValue(QDBusVariant(uint(1)));
     ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return std::find(received.begin(), received.end(), UINT(WM_DWMCOLORIZATIONCOLORCHANGED)) != received.end(); },
+        [] {
+            return std::find(received.begin(), received.end(), UINT(WM_DWMCOLORIZATIONCOLORCHANGED)) !=
+                   received.end();
+        },
         5000));
     DestroyWindow(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

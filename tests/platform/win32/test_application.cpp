@@ -6,15 +6,13 @@
 #include <QDir>
 #include <QFile>
 
-void ensureApplication(const char* screens)
-{
-    if (QApplication::instance())
-        return;
+void ensureApplication(const char* screens) {
+    if (QApplication::instance()) return;
     if (screens) {
-        const QString path = QDir::temp().filePath(QStringLiteral("morph-screens-%1.json").arg(QCoreApplication::applicationPid()));
+        const QString path = QDir::temp().filePath(
+            QStringLiteral("morph-screens-%1.json").arg(QCoreApplication::applicationPid()));
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(screens);
+        if (file.open(QIODevice::WriteOnly)) file.write(screens);
         file.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
     } else if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {

@@ -14,15 +14,13 @@ struct WideCase {
     std::string utf8;
 };
 
-void PrintTo(const WideCase& c, std::ostream* os)
-{
+void PrintTo(const WideCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class WideToUtf8 : public testing::TestWithParam<WideCase> {};
 
-TEST_P(WideToUtf8, ConvertsOrFails)
-{
+TEST_P(WideToUtf8, ConvertsOrFails) {
     const WideCase& c = GetParam();
     char buffer[32] = {};
     SetLastError(ERROR_SUCCESS);
@@ -48,19 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"pairReversed", std::wstring{0xDE00, 0xD83D}, WC_ERR_INVALID_CHARS, false, ""},
                     // A code point above the BMP in one wchar_t is not a UTF-16 unit.
                     WideCase{"notAUnit", std::wstring{wchar_t(0x1F600)}, WC_ERR_INVALID_CHARS, false, ""},
-                    WideCase{"loneReplaced", std::wstring{L'a', 0xD800, L'b'}, 0, true, "a\xEF\xBF\xBD" "b"}),
+                    WideCase{"loneReplaced", std::wstring{L'a', 0xD800, L'b'}, 0, true,
+                             "a\xEF\xBF\xBD"
+                             "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WideCharToMultiByte, LengthMinusOneCountsTheTerminator)
-{
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, L"h\u00e9", -1, nullptr, 0, nullptr, nullptr), 4);
+TEST(WideCharToMultiByte, LengthMinusOneCountsTheTerminator) {
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, L"h\u00e9", -1, nullptr, 0, nullptr, nullptr), 4);
     char buffer[4];
     ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"h\u00e9", -1, buffer, 4, nullptr, nullptr), 4);
     EXPECT_STREQ(buffer, "h\xC3\xA9");
 }
 
-TEST(WideCharToMultiByte, RefusesWhatItCannotDo)
-{
+TEST(WideCharToMultiByte, RefusesWhatItCannotDo) {
     char small[2];
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"abc", 3, small, 2, nullptr, nullptr), 0);
@@ -78,18 +77,17 @@ struct Utf8Case {
     std::wstring replaced;  // without MB_ERR_INVALID_CHARS
 };
 
-void PrintTo(const Utf8Case& c, std::ostream* os)
-{
+void PrintTo(const Utf8Case& c, std::ostream* os) {
     *os << c.name;
 }
 
 class Utf8ToWide : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToWide, StrictFailsAndLenientReplaces)
-{
+TEST_P(Utf8ToWide, StrictFailsAndLenientReplaces) {
     const Utf8Case& c = GetParam();
     wchar_t buffer[16] = {};
-    const int strict = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), int(c.bytes.size()), buffer, 16);
+    const int strict =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), int(c.bytes.size()), buffer, 16);
     if (c.strictConverts)
         EXPECT_EQ(std::wstring(buffer, size_t(strict)), c.replaced);
     else
@@ -107,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"truncated", "\xE2\x82", false, std::wstring{0xFFFD}},
                     Utf8Case{"beyondUnicode", "\xF5\x80\x80\x80", false,
                              std::wstring{0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
-                    Utf8Case{"strayContinuation", "a\x80" "b", false, std::wstring{L'a', 0xFFFD, L'b'}}),
+                    Utf8Case{"strayContinuation",
+                             "a\x80"
+                             "b",
+                             false, std::wstring{L'a', 0xFFFD, L'b'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

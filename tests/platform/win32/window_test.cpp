@@ -40,14 +40,11 @@ std::vector<Seen> seen;
 std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> answer;
 RECT lastSuggestion{};
 
-LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back({window, message, wParam, lParam});
-    if (message == WM_DPICHANGED)
-        lastSuggestion = *reinterpret_cast<const RECT*>(lParam);
+    if (message == WM_DPICHANGED) lastSuggestion = *reinterpret_cast<const RECT*>(lParam);
     LRESULT result = 0;
-    if (answer && answer(window, message, wParam, lParam, result))
-        return result;
+    if (answer && answer(window, message, wParam, lParam, result)) return result;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -55,8 +52,7 @@ constexpr wchar_t className[] = L"MORPH_TEST_WINDOW";
 
 class Win32Layer : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         // The user's font folder is a folder of the test's own.
         static QTemporaryDir dataHome;
         QDir(dataHome.path()).mkpath(QStringLiteral("fonts"));
@@ -64,8 +60,7 @@ protected:
         ensureApplication(screens);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         seen.clear();
         answer = nullptr;
         WNDCLASSW windowClass{};
@@ -74,32 +69,26 @@ protected:
         ASSERT_NE(RegisterClassW(&windowClass), 0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         for (HWND window : m_windows) {
-            if (IsWindow(window))
-                DestroyWindow(window);
+            if (IsWindow(window)) DestroyWindow(window);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(UnregisterClassW(className, nullptr));
         answer = nullptr;
     }
 
-    HWND create(int x, int y, int width, int height, void* param = nullptr)
-    {
-        HWND window = CreateWindowExW(0, className, L"Test", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr,
-                                      nullptr, GetModuleHandleW(nullptr), param);
-        if (window)
-            m_windows.push_back(window);
+    HWND create(int x, int y, int width, int height, void* param = nullptr) {
+        HWND window = CreateWindowExW(0, className, L"Test", WS_OVERLAPPEDWINDOW, x, y, width, height,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), param);
+        if (window) m_windows.push_back(window);
         return window;
     }
 
-    static std::vector<UINT> messagesOf(HWND window)
-    {
+    static std::vector<UINT> messagesOf(HWND window) {
         std::vector<UINT> list;
         for (const Seen& s : seen) {
-            if (s.window == window)
-                list.push_back(s.message);
+            if (s.window == window) list.push_back(s.message);
         }
         return list;
     }
@@ -107,8 +96,7 @@ protected:
     std::vector<HWND> m_windows;
 };
 
-TEST_F(Win32Layer, ClassIsRegisteredOnceAndOutlivesNoWindow)
-{
+TEST_F(Win32Layer, ClassIsRegisteredOnceAndOutlivesNoWindow) {
     WNDCLASSW again{};
     again.lpfnWndProc = recordingProc;
     again.lpszClassName = L"morph_test_window";  // class names ignore case
@@ -129,13 +117,11 @@ TEST_F(Win32Layer, ClassIsRegisteredOnceAndOutlivesNoWindow)
     EXPECT_NE(RegisterClassW(&windowClass), 0);  // for TearDown
 }
 
-TEST_F(Win32Layer, CreationSendsNcCreateCreateAndSizeToAHiddenWindow)
-{
+TEST_F(Win32Layer, CreationSendsNcCreateCreateAndSizeToAHiddenWindow) {
     int parameter = 0;
     const CREATESTRUCTW* creation = nullptr;
     answer = [&](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
-        if (message == WM_NCCREATE)
-            creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (message == WM_NCCREATE) creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (message == WM_NCCREATE || message == WM_CREATE) {
             EXPECT_EQ(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams, &parameter);
         }
@@ -150,8 +136,7 @@ TEST_F(Win32Layer, CreationSendsNcCreateCreateAndSizeToAHiddenWindow)
     EXPECT_EQ(win32::widgetFromHandle(window)->windowTitle(), QStringLiteral("Test"));
 }
 
-TEST_F(Win32Layer, RefusedCreationGivesNoWindow)
-{
+TEST_F(Win32Layer, RefusedCreationGivesNoWindow) {
     answer = [](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
         result = message == WM_CREATE ? -1 : 0;
         return message == WM_CREATE;
@@ -176,15 +161,13 @@ struct PlacementCase {
     QRect logical;
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* os)
-{
+void PrintTo(const PlacementCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class Placement : public Win32Layer, public testing::WithParamInterface<PlacementCase> {};
 
-TEST_P(Placement, PhysicalPixelsBecomeLogicalOnTheScreenThatHoldsThem)
-{
+TEST_P(Placement, PhysicalPixelsBecomeLogicalOnTheScreenThatHoldsThem) {
     const PlacementCase& c = GetParam();
     HWND window = create(c.physical.x(), c.physical.y(), c.physical.width(), c.physical.height());
     ASSERT_NE(window, nullptr);
@@ -196,15 +179,15 @@ TEST_P(Placement, PhysicalPixelsBecomeLogicalOnTheScreenThatHoldsThem)
     EXPECT_EQ(QSize(rect.right, rect.bottom), c.physical.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Placement,
-                         testing::Values(PlacementCase{"unscaled", {15, 15, 300, 200}, {15, 15, 300, 200}},
-                                         PlacementCase{"scaled", {1030, 30, 300, 150}, {1020, 20, 200, 100}},
-                                         // 1.5 does not divide 301: the physical size is still reported as given.
-                                         PlacementCase{"uneven", {1000, 0, 301, 151}, {1000, 0, 201, 101}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Placement,
+    testing::Values(PlacementCase{"unscaled", {15, 15, 300, 200}, {15, 15, 300, 200}},
+                    PlacementCase{"scaled", {1030, 30, 300, 150}, {1020, 20, 200, 100}},
+                    // 1.5 does not divide 301: the physical size is still reported as given.
+                    PlacementCase{"uneven", {1000, 0, 301, 151}, {1000, 0, 201, 101}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Win32Layer, CloseRequestGoesThroughTheProcedureToDestroy)
-{
+TEST_F(Win32Layer, CloseRequestGoesThroughTheProcedureToDestroy) {
     HWND window = create(0, 0, 200, 100);
     ASSERT_NE(window, nullptr);
     QPointer<QWidget> widget = win32::widgetFromHandle(window);
@@ -228,8 +211,7 @@ TEST_F(Win32Layer, CloseRequestGoesThroughTheProcedureToDestroy)
     EXPECT_TRUE(widget.isNull());
 }
 
-TEST_F(Win32Layer, MessageLoopDeliversPostedMessagesThenQuit)
-{
+TEST_F(Win32Layer, MessageLoopDeliversPostedMessagesThenQuit) {
     HWND window = create(0, 0, 100, 100);
     ASSERT_NE(window, nullptr);
     seen.clear();
@@ -246,8 +228,7 @@ TEST_F(Win32Layer, MessageLoopDeliversPostedMessagesThenQuit)
     EXPECT_EQ(message.wParam, WPARAM(7));
 }
 
-TEST_F(Win32Layer, GetMessageWaitsInQtsEventLoop)
-{
+TEST_F(Win32Layer, GetMessageWaitsInQtsEventLoop) {
     // Only a Qt timer can post the quit message: GetMessageW must run Qt's events while it waits.
     bool fired = false;
     QTimer::singleShot(30, [&] {
@@ -260,11 +241,9 @@ TEST_F(Win32Layer, GetMessageWaitsInQtsEventLoop)
     EXPECT_EQ(message.wParam, WPARAM(3));
 }
 
-TEST_F(Win32Layer, TrackingLimitsBecomeTheMinimumSize)
-{
+TEST_F(Win32Layer, TrackingLimitsBecomeTheMinimumSize) {
     answer = [](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
-        if (message != WM_GETMINMAXINFO)
-            return false;
+        if (message != WM_GETMINMAXINFO) return false;
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{450, 300};
         return true;
     };
@@ -280,8 +259,7 @@ TEST_F(Win32Layer, TrackingLimitsBecomeTheMinimumSize)
 
     // Asked again when the window's limits change and SetWindowPos is called without moving or sizing.
     answer = [](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
-        if (message != WM_GETMINMAXINFO)
-            return false;
+        if (message != WM_GETMINMAXINFO) return false;
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{500, 320};
         return true;
     };
@@ -289,8 +267,7 @@ TEST_F(Win32Layer, TrackingLimitsBecomeTheMinimumSize)
     EXPECT_EQ(win32::widgetFromHandle(onA)->minimumSize(), QSize(500, 320));
 }
 
-TEST_F(Win32Layer, MovingToAScreenOfAnotherDpiSuggestsTheSameLogicalRectangle)
-{
+TEST_F(Win32Layer, MovingToAScreenOfAnotherDpiSuggestsTheSameLogicalRectangle) {
     HWND window = create(100, 100, 300, 200);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
@@ -300,7 +277,8 @@ TEST_F(Win32Layer, MovingToAScreenOfAnotherDpiSuggestsTheSameLogicalRectangle)
     QCoreApplication::processEvents();
     const auto messages = messagesOf(window);
     ASSERT_NE(std::find(messages.begin(), messages.end(), UINT(WM_DPICHANGED)), messages.end());
-    const Seen& dpiChange = *std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.message == WM_DPICHANGED; });
+    const Seen& dpiChange =
+        *std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.message == WM_DPICHANGED; });
     EXPECT_EQ(LOWORD(dpiChange.wParam), 144);
     EXPECT_EQ(HIWORD(dpiChange.wParam), 144);
     EXPECT_EQ(lastSuggestion.left, 1150);
@@ -309,8 +287,7 @@ TEST_F(Win32Layer, MovingToAScreenOfAnotherDpiSuggestsTheSameLogicalRectangle)
     EXPECT_EQ(lastSuggestion.bottom - lastSuggestion.top, 300);
 }
 
-TEST_F(Win32Layer, ChildWidgetIsParentedPlacedAndFocused)
-{
+TEST_F(Win32Layer, ChildWidgetIsParentedPlacedAndFocused) {
     HWND window = create(1000, 0, 600, 300);
     ASSERT_NE(window, nullptr);
     auto* view = new QWidget;
@@ -328,8 +305,7 @@ TEST_F(Win32Layer, ChildWidgetIsParentedPlacedAndFocused)
     EXPECT_EQ(win32::widgetFromHandle(window)->focusWidget(), view);
 }
 
-TEST_F(Win32Layer, FontChangeReachesTheTopLevelWindow)
-{
+TEST_F(Win32Layer, FontChangeReachesTheTopLevelWindow) {
     HWND window = create(0, 0, 100, 100);
     ASSERT_NE(window, nullptr);
     seen.clear();
@@ -343,8 +319,7 @@ TEST_F(Win32Layer, FontChangeReachesTheTopLevelWindow)
     EXPECT_NE(std::find(messages.begin(), messages.end(), UINT(WM_FONTCHANGE)), messages.end());
 }
 
-TEST_F(Win32Layer, InstallingAFontSendsFontChange)
-{
+TEST_F(Win32Layer, InstallingAFontSendsFontChange) {
     HWND window = create(0, 0, 100, 100);
     ASSERT_NE(window, nullptr);
     seen.clear();
@@ -368,8 +343,7 @@ struct ThemeCase {
     DWORD value;
 };
 
-void PrintTo(const ThemeCase& c, std::ostream* os)
-{
+void PrintTo(const ThemeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -378,15 +352,15 @@ protected:
     void TearDown() override { unsetenv("MORPH_APPS_USE_LIGHT_THEME"); }
 };
 
-TEST_P(AppsUseLightTheme, FollowsTheDesktopPreference)
-{
+TEST_P(AppsUseLightTheme, FollowsTheDesktopPreference) {
     ensureApplication(screens);
     setenv("MORPH_APPS_USE_LIGHT_THEME", GetParam().environment, 1);
     DWORD value = 77;
     DWORD size = sizeof(value);
     DWORD type = 0;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, &type, &value, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, &type, &value, &size);
     EXPECT_EQ(status, GetParam().status);
     if (status == ERROR_SUCCESS) {
         EXPECT_EQ(value, GetParam().value);
@@ -398,43 +372,46 @@ TEST_P(AppsUseLightTheme, FollowsTheDesktopPreference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppsUseLightTheme,
-                         testing::Values(ThemeCase{"dark", "0", ERROR_SUCCESS, 0}, ThemeCase{"light", "1", ERROR_SUCCESS, 1},
+                         testing::Values(ThemeCase{"dark", "0", ERROR_SUCCESS, 0},
+                                         ThemeCase{"light", "1", ERROR_SUCCESS, 1},
                                          ThemeCase{"missing", "", ERROR_FILE_NOT_FOUND, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Registry, KnowsOnlyTheThemeValue)
-{
+TEST(Registry, KnowsOnlyTheThemeValue) {
     setenv("MORPH_APPS_USE_LIGHT_THEME", "1", 1);
     DWORD value = 0;
     DWORD size = sizeof(value);
     const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"SystemUsesLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size),
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"SystemUsesLightTheme", RRF_RT_REG_DWORD, nullptr, &value,
+                           &size),
               ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", 0x2 /* strings */, nullptr, &value, &size),
-              ERROR_UNSUPPORTED_TYPE);
+    EXPECT_EQ(
+        RegGetValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", 0x2 /* strings */, nullptr, &value, &size),
+        ERROR_UNSUPPORTED_TYPE);
     DWORD tooSmall = 2;
-    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"appsuselighttheme", RRF_RT_REG_DWORD, nullptr, &value, &tooSmall),
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, L"appsuselighttheme", RRF_RT_REG_DWORD, nullptr, &value,
+                           &tooSmall),
               ERROR_MORE_DATA);
     EXPECT_EQ(tooSmall, DWORD(sizeof(DWORD)));
     unsetenv("MORPH_APPS_USE_LIGHT_THEME");
 }
 
-TEST_F(Win32Layer, DarkModeAttributeShowsAsThemeVariant)
-{
+TEST_F(Win32Layer, DarkModeAttributeShowsAsThemeVariant) {
     HWND window = create(0, 0, 100, 100);
     ASSERT_NE(window, nullptr);
     const BOOL dark = TRUE;
     const BOOL light = FALSE;
     EXPECT_EQ(DwmSetWindowAttribute(window, DWMWA_USE_IMMERSIVE_DARK_MODE, &dark, sizeof dark), S_OK);
-    EXPECT_EQ(win32::widgetFromHandle(window)->property("_GTK_THEME_VARIANT").toString(), QStringLiteral("dark"));
+    EXPECT_EQ(win32::widgetFromHandle(window)->property("_GTK_THEME_VARIANT").toString(),
+              QStringLiteral("dark"));
     EXPECT_EQ(DwmSetWindowAttribute(window, DWMWA_USE_IMMERSIVE_DARK_MODE, &light, sizeof light), S_OK);
-    EXPECT_EQ(win32::widgetFromHandle(window)->property("_GTK_THEME_VARIANT").toString(), QStringLiteral("light"));
+    EXPECT_EQ(win32::widgetFromHandle(window)->property("_GTK_THEME_VARIANT").toString(),
+              QStringLiteral("light"));
     EXPECT_EQ(DwmSetWindowAttribute(window, DWMWA_USE_IMMERSIVE_DARK_MODE, &dark, 1), E_INVALIDARG);
     EXPECT_EQ(DwmSetWindowAttribute(nullptr, DWMWA_USE_IMMERSIVE_DARK_MODE, &dark, sizeof dark), E_HANDLE);
 }
 
-TEST(Modules, LoadsLibrariesButKnowsNoUser32)
-{
+TEST(Modules, LoadsLibrariesButKnowsNoUser32) {
     EXPECT_EQ(LoadLibraryA("User32.dll"), nullptr);
     HMODULE libc = LoadLibraryA("libc.so.6");
     ASSERT_NE(libc, nullptr);
@@ -452,13 +429,13 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-TEST(Shell, ReportsWhetherAHandlerTookTheAddress)
-{
+TEST(Shell, ReportsWhetherAHandlerTookTheAddress) {
     ensureApplication(screens);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("morphtest"), &catcher, "open");
     const auto code = [](const wchar_t* address) {
-        return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL));
+        return reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL));
     };
     EXPECT_GT(code(L"morphtest://review/?ProductId=ABC"), 32);
     ASSERT_EQ(catcher.opened.size(), 1);
@@ -468,8 +445,7 @@ TEST(Shell, ReportsWhetherAHandlerTookTheAddress)
     QDesktopServices::unsetUrlHandler(QStringLiteral("morphtest"));
 }
 
-TEST(Com, ApartmentIsCountedPerThread)
-{
+TEST(Com, ApartmentIsCountedPerThread) {
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
@@ -479,8 +455,7 @@ TEST(Com, ApartmentIsCountedPerThread)
     CoUninitialize();
 }
 
-TEST(Console, ConsoleNameNeverBecomesAFile)
-{
+TEST(Console, ConsoleNameNeverBecomesAFile) {
     // Without an attached console, "CONOUT$" must not create a file of that name in the working folder.
     const auto before = std::filesystem::current_path();
     const auto folder = std::filesystem::temp_directory_path() / "morph-console-test";

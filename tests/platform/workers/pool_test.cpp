@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <stdexcept>
@@ -58,14 +59,23 @@ TEST_P(PoolTest, NoMoreCallsAtOnceThanThreadsAndCaller) {
 
 TEST_P(PoolTest, ParallelForRethrowsAfterEveryStartedCallReturned) {
     std::atomic<int> inside{0}, after{0};
+    std::atomic<bool> thrown{false};
     try {
         workers::parallelFor(10000, [&](size_t i) {
             ++inside;
             if (i == 3) {
                 --inside;
+                thrown = true;
                 throw std::runtime_error("three");
             }
-            if (i > 3) ++after;
+            // Indices are handed out in order, so index 3 is already running; holding the later
+            // ones until it throws keeps a loaded machine from finishing them all first.
+            while (i > 3 && !thrown) std::this_thread::yield();
+            if (i > 3) {
+                ++after;
+                // Slow enough that the few calls started before the stop is seen stay few.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             --inside;
         });
         FAIL() << "no exception";
@@ -74,7 +84,7 @@ TEST_P(PoolTest, ParallelForRethrowsAfterEveryStartedCallReturned) {
         EXPECT_EQ(inside.load(), 0);
     }
     // The indices not taken when the failure came are skipped.
-    EXPECT_LT(after.load(), 10000 - 4);
+    EXPECT_LT(after.load(), 1000);
 }
 
 TEST_P(PoolTest, GroupJoinRunsAllChildrenAndRethrowsAFailure) {
@@ -124,6 +134,7 @@ TEST_P(PoolTest, TwoCallersAtOnce) {
     EXPECT_EQ(total.load(), 1000);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 size_t mappedBytes() {
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0;
@@ -148,6 +159,8 @@ int runWithoutRoomForThreads() {
     }
     return workers::threadCount() == 0 && sum == 4950 && refused ? 0 : 1;
 }
+
+#endif
 
 TEST(PoolStartTest, ThreadsThatCannotStartLeaveTheWorkToTheCallers) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -4,7 +4,8 @@
 
 FakeClock::FakeClock(QDateTime start) : m_now(std::move(start)) {}
 
-void FakeClock::singleShot(std::chrono::milliseconds delay, const QObject* context, std::function<void()> callback) const {
+void FakeClock::singleShot(std::chrono::milliseconds delay, const QObject* context,
+                           std::function<void()> callback) const {
     m_timers.push_back({m_now.addMSecs(delay.count()), context, context != nullptr, std::move(callback)});
 }
 

@@ -16,7 +16,8 @@ public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 16), QTime(15, 5)));
 
     QDateTime now() const override { return m_now; }
-    void singleShot(std::chrono::milliseconds delay, const QObject* context, std::function<void()> callback) const override;
+    void singleShot(std::chrono::milliseconds delay, const QObject* context,
+                    std::function<void()> callback) const override;
 
     // Moves the time on by `by`, firing the timers that fall due on the way.
     void advance(std::chrono::milliseconds by);

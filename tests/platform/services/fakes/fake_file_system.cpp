@@ -23,7 +23,8 @@ std::optional<services::FileStatus> FakeFileSystem::status(const QString& path) 
 
 QCoro::Task<Bytes> FakeFileSystem::readFile(QString path) const {
     const auto found = m_files.find(path);
-    if (found == m_files.end()) throw FileError(ENOENT, "Cannot open " + path + ": No such file or directory");
+    if (found == m_files.end())
+        throw FileError(ENOENT, "Cannot open " + path + ": No such file or directory");
     co_return found->second.bytes;
 }
 
