@@ -3,10 +3,11 @@
 
 Every row of the image converters runs with the same settings in all three tools: JPEG quality 100
 with the row's chroma subsampling, PNG deflate level 6 with the Paeth filter, GIF of 256 colours with
-Floyd-Steinberg dithering, uncompressed TIFF, 256 x 256 icons, BMP. Each command runs once to warm
-the file cache, then --runs times; the table shows medians, the ratios ours/vips and ours/faster
+Floyd-Steinberg dithering, uncompressed TIFF, 256 x 256 icons, BMP; lossless WebP, where the other two
+run at their default effort and ours at the row's own. Each command runs once to warm the file cache, then --runs times; the table shows medians, the ratios ours/vips and ours/faster
 (the faster of convert and vips), and our peak memory against 1.5 x (source bytes + decoded pixels +
-result bytes), after taking off what the runner holds before it reads any input.
+result bytes), after taking off what the runner holds before it reads any input. The sizes of the
+three results close each line.
 """
 
 import argparse
@@ -29,6 +30,8 @@ GIF_IM = "-dither FloydSteinberg -colors 256"
 GIF_VIPS = "[dither=1,bitdepth=8]"
 TIFF_IM = "-compress none"
 TIFF_VIPS = "[compression=none]"
+WEBP_IM = "-define webp:lossless=true"  # at the default effort (method 4, quality 75)
+WEBP_VIPS = "[lossless]"               # at the default effort (effort 4, Q 75)
 ICON_IM = "-filter Box -resize 256x256!"
 
 
@@ -41,6 +44,7 @@ def target(kind, jpeg=None):
         "tiff": ("tiff", TIFF_IM, TIFF_VIPS),
         "bmp": ("bmp", "", ""),
         "ico": ("ico", ICON_IM, ""),
+        "webp": ("webp", WEBP_IM, WEBP_VIPS),
     }[kind]
 
 
@@ -48,7 +52,7 @@ def target(kind, jpeg=None):
 ROWS = [
     ("PNG To JPG", "convertPngToJpg", "png", "jpg", "420", ("vips", 0.8)),
     ("JPG To PNG", "convertJpgToPng", "jpg", "png", None, ("vips", 0.25)),
-    ("JPG TO WEBP", "convertJpgToWebp", "jpg", "png", None, ("faster", 1.0)),
+    ("JPG TO WEBP", "convertJpgToWebp", "jpg", "webp", None, ("faster", 0.5)),
     ("BMP TO PNG", "convertBmpToPng", "bmp", "png", None, ("faster", 1.0)),
     ("PNG TO BMP", "convertPngToBmp", "png", "bmp", None, ("faster", 1.0)),
     ("JPG TO BMP", "convertJpgToBmp", "jpg", "bmp", None, ("faster", 1.0)),
@@ -142,7 +146,11 @@ def commands(worker, row, source, out_dir):
                 f"{VIPS} magicksave {temporary} {vips_out} --format ICO")
     else:
         vips = f"{VIPS} copy {src} {vips_out}{vips_suffix}"
-    return ours, im, vips, ours_out
+    return ours, im, vips, ours_out, im_out, vips_out
+
+
+def kilobytes(path):
+    return path.stat().st_size / 1024
 
 
 def main():
@@ -164,7 +172,7 @@ def main():
     print(f"load average before: {' '.join(f'{x:.1f}' for x in os.getloadavg())} on {os.cpu_count()} cores")
 
     header = (f"{'row':<12} {'picture':<22} {'ours ms':>8} {'convert':>8} {'vips':>8} {'o/vips':>7} {'o/fast':>7} "
-              f"{'target':>12} {'time':>5} {'peak MB':>8} {'bound MB':>8} {'mem':>4}")
+              f"{'target':>12} {'time':>5} {'peak MB':>8} {'bound MB':>8} {'mem':>4} {'ours KB':>8} {'conv KB':>8} {'vips KB':>8}")
     print(header)
     print("-" * len(header))
     misses = 0
@@ -173,7 +181,7 @@ def main():
         sizes = {kind: picture_size(path) for kind, path in sources.items()}
         for row in chosen:
             source = sources[row[2]]
-            ours, im, vips, ours_out = commands(args.worker, row, source, out_dir)
+            ours, im, vips, ours_out, im_out, vips_out = commands(args.worker, row, source, out_dir)
             (t_ours, peak), (t_im, _), (t_vips, _) = measure([ours, im, vips], args.runs)
             faster = min(t_im, t_vips)
             basis, factor = row[5]
@@ -188,7 +196,8 @@ def main():
             print(f"{row[0]:<12} {picture:<22} {t_ours*1000:8.0f} {t_im*1000:8.0f} {t_vips*1000:8.0f} "
                   f"{t_ours/t_vips:7.2f} {t_ours/faster:7.2f} {f'<={factor}x {basis}':>12} "
                   f"{'ok' if time_ok else 'MISS':>5} {(peak - baseline)/2**20:8.0f} {bound/2**20:8.0f} "
-                  f"{'ok' if mem_ok else 'MISS':>4}", flush=True)
+                  f"{'ok' if mem_ok else 'MISS':>4} {kilobytes(ours_out):8.0f} {kilobytes(im_out):8.0f} "
+                  f"{kilobytes(vips_out):8.0f}", flush=True)
     print(f"\nbaseline of the runner: {baseline/2**20:.1f} MB (taken off the peak); median of {args.runs} runs")
     print(f"load average after: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
     print(f"{misses} target(s) missed")

@@ -188,6 +188,7 @@ QWidget* HomePageState::buildCatalogue() {
     header->setSpacing(8);
     auto* menu = new ui::IconButton(QStringLiteral("menu"));
     menu->setObjectName(QStringLiteral("menuButton"));
+    menu->setAccessibleName(QStringLiteral("Open navigation menu"));
     connect(menu, &QAbstractButton::clicked, this, [this] { m_scaffold->openDrawer(); });
     m_menuButton = menu;
     header->addWidget(menu);
@@ -268,6 +269,7 @@ QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double i
     auto* icon = new ui::SvgPicture(entry.iconAsset, QSizeF(iconSize, iconSize));
     icon->setObjectName(QStringLiteral("cardIcon"));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
+    card->setAccessibleName(cardTitle(entry.title));
     auto* title = new ui::FittedText(cardTitle(entry.title), ui::Theme::current().font(15, 700));
     title->setObjectName(QStringLiteral("cardTitle"));
     layout->addWidget(title);

@@ -8,7 +8,8 @@
 // The one generic worker behind every image row. A row differs from the others only by the values
 // below; the named workers of image_workers.h are thin entries over this.
 
-enum class WorkerDecoder { Content, Png, Jpeg, Bmp, Tiff, Gif, Ico };
+// IcoFirstImage: the icon's first image alone, at its own size (not on the canvas of the largest).
+enum class WorkerDecoder { Content, Png, Jpeg, Bmp, Tiff, Gif, Ico, IcoFirstImage };
 
 // What happens to the picture between decoding and encoding.
 enum class WorkerBetween {
@@ -17,7 +18,7 @@ enum class WorkerBetween {
     IconWithOpaqueAlpha,  // the same, then a 3-channel picture gains an opaque alpha channel
 };
 
-enum class WorkerEncoder { Png, Jpeg420, Jpeg444, Bmp, Tiff, Gif, Ico };
+enum class WorkerEncoder { Png, Jpeg420, Jpeg444, Bmp, Tiff, Gif, Ico, WebPLossless };
 
 enum class WorkerFailure {
     Raise,                // errors leave the worker

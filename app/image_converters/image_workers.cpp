@@ -19,7 +19,7 @@ using R = WorkerResult;
 constexpr std::array rows{
     ImageWorkerRow{"convertPngToJpg", D::Content, B::None, E::Jpeg420, F::Raise, R::Copied},
     ImageWorkerRow{"convertJpgToPng", D::Jpeg, B::None, E::Png, F::Raise, R::Copied},
-    ImageWorkerRow{"convertJpgToWebp", D::Content, B::None, E::Png, F::Raise, R::Copied},
+    ImageWorkerRow{"convertJpgToWebp", D::Content, B::None, E::WebPLossless, F::Raise, R::Copied},
     ImageWorkerRow{"convertBmpToPng", D::Bmp, B::None, E::Png, F::Raise, R::Copied},
     ImageWorkerRow{"convertPngToBmp", D::Png, B::None, E::Bmp, F::Raise, R::Copied},
     ImageWorkerRow{"convertJpgToBmp", D::Jpeg, B::None, E::Bmp, F::Raise, R::Copied},
@@ -33,7 +33,8 @@ constexpr std::array rows{
     ImageWorkerRow{"convertGifToPng", D::Gif, B::None, E::Png, F::Raise, R::Copied},
     ImageWorkerRow{"convertGifToJpg", D::Gif, B::None, E::Jpeg444, F::Raise, R::Copied},
     ImageWorkerRow{"convertIcoToPng", D::Ico, B::None, E::Png, F::Raise, R::Copied},
-    ImageWorkerRow{"convertIcoToJpg", D::Ico, B::None, E::Jpeg444, F::Raise, R::Copied},
+    // The JPEG holds one picture: the first image at its own size.
+    ImageWorkerRow{"convertIcoToJpg", D::IcoFirstImage, B::None, E::Jpeg444, F::Raise, R::Copied},
     ImageWorkerRow{"convertPngToIco", D::Content, B::IconWithOpaqueAlpha, E::Ico, F::PrintAndGiveNothing,
                    R::Copied},
     ImageWorkerRow{"convertGifToIco", D::Gif, B::Icon, E::Ico, F::Raise, R::AsEncoded},

@@ -16,7 +16,7 @@
 
 std::optional<imaging::Bytes> convertPngToJpg(imaging::Bytes source);
 std::optional<imaging::Bytes> convertJpgToPng(imaging::Bytes source);
-std::optional<imaging::Bytes> convertJpgToWebp(imaging::Bytes source);  // PNG data, saved as .webp
+std::optional<imaging::Bytes> convertJpgToWebp(imaging::Bytes source);  // lossless WebP, first frame
 std::optional<imaging::Bytes> convertBmpToPng(imaging::Bytes source);
 std::optional<imaging::Bytes> convertPngToBmp(imaging::Bytes source);
 std::optional<imaging::Bytes> convertJpgToBmp(imaging::Bytes source);

@@ -1,6 +1,9 @@
 #pragma once
 
-// PDF rasterising. Channel "morphello/pdf_rendering", standard method codec:
+#include <cstdint>
+
+// PDF rasterising, done by a helper process of the plug-in (Qt Pdf inside). Channel
+// "morphello/pdf_rendering", standard method codec:
 //   "openDocument"  {"path": text}                     -> {"id": int, "pageCount": int}
 //   "openPage"      {"documentId": int, "page": int}   -> {"id": int, "width": real, "height": real}
 //                   (page numbers from 1; size in PDF points)
@@ -10,5 +13,15 @@
 //   "closePage"     {"pageId": int}                    -> null
 //   "closeDocument" {"documentId": int}                -> null (closes its pages too)
 // Failures are error replies: "bad-arguments", "open-failed", "unknown-document", "unknown-page",
-// "render-failed".
+// "render-failed", "too-large" (a render above kMaxRenderPixels), "timeout" (the helper took longer
+// than kPdfCallTimeLimitMs), "helper-failed" (the helper crashed or could not be started). After a
+// timeout or a crash the helper is started again and the open documents are reopened in it on their
+// next call.
 inline constexpr char kPdfRenderingChannel[] = "morphello/pdf_rendering";
+
+// The most pixels one render may have: an A0 poster page (2384 x 3370 points) at three times its
+// size in points is 72.3 million pixels, about 290 MB as RGBA.
+inline constexpr int64_t kMaxRenderPixels = 80'000'000;
+
+// The time the helper has for one call (open, page size, render and encode, close).
+inline constexpr int kPdfCallTimeLimitMs = 30'000;

@@ -169,7 +169,7 @@ Image composeAnimation(ByteView bytes, const Animation& animation) {
     const uint8_t channels = colorType == 0 || colorType == 4 ? 2 : 4;
     const uint8_t bitDepth = depth == 16 ? 16 : 8;
     const uint64_t frameCount = animation.frames.size();
-    checkBudget(animation.width, animation.height, channels, bitDepth / 8, frameCount);
+    checkBudget(animation.width, animation.height, channels, bitDepth / 8, frameCount, bytes.size());
 
     Image canvas = makeImage(animation.width, animation.height, channels, bitDepth);  // transparent black
     Image result;

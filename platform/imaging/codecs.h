@@ -34,15 +34,23 @@ std::optional<Image> decodePng(ByteView bytes);  // every frame of an animated P
 Image decodeJpeg(ByteView bytes);                // never nothing: a non-JPEG raises ImageError
 std::optional<Image> decodeGif(ByteView bytes);  // every frame, composited; a palette picture
 std::optional<Image> decodeBmp(ByteView bytes);
-std::optional<Image> decodeIco(ByteView bytes);   // one frame per icon image, largest canvas
-std::optional<Image> decodeTiff(ByteView bytes);  // first directory
-std::optional<Image> decodeWebP(ByteView bytes);  // still or animated
+std::optional<Image> decodeIco(ByteView bytes);            // one frame per icon image, largest canvas
+std::optional<Image> decodeIcoFirstImage(ByteView bytes);  // the directory's first image at its own size
+std::optional<Image> decodeTiff(ByteView bytes);           // first directory
+std::optional<Image> decodeWebP(ByteView bytes);           // still or animated
 
 enum class ChromaSubsampling { Yuv444, Yuv420 };
 
 struct JpegOptions {
     int quality = 100;
     ChromaSubsampling chroma = ChromaSubsampling::Yuv444;
+};
+
+// Lossless WebP: libwebp's `method` (0 fastest to 6 smallest) and its lossless `effort` (0 to 100,
+// libwebp's "quality" in lossless mode: more time spent looking for a smaller file).
+struct WebPOptions {
+    int method = 0;
+    int effort = 0;
 };
 
 // Encoders write every frame where the format can hold several (PNG, GIF, ICO) and the first
@@ -54,5 +62,8 @@ Bytes encodeBmp(const Image& image);
 Bytes encodeTiff(
     const Image& image);              // uncompressed, contiguous, one strip, the picture's channels and depth
 Bytes encodeIco(const Image& image);  // one PNG-coded icon image per frame
+// Lossless (VP8L), with alpha when the picture has any; every colour kept exactly, also under full
+// transparency; grey widened to RGB, 16-bit samples rounded to 8 bits; at most 16383 pixels a side.
+Bytes encodeWebP(const Image& image, const WebPOptions& options = {});
 
 }  // namespace imaging

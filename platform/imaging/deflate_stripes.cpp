@@ -6,12 +6,14 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include <libdeflate.h>
 #include <zlib.h>
+
+#include "workers/pool.h"
 
 namespace imaging::detail {
 
@@ -70,6 +72,13 @@ size_t makeContinuable(uint8_t* data, size_t size) {
     return size + 4;
 }
 
+// What each thread that compresses stripes keeps from one stripe to the next.
+struct StripeCompressor {
+    explicit StripeCompressor(int level) : compressor(makeCompressor(level)) {}
+    Compressor compressor;
+    std::unique_ptr<uint8_t[]> rows;
+};
+
 struct Stripe {
     std::unique_ptr<uint8_t[]> data;
     size_t size = 0;
@@ -106,56 +115,79 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
     // Output buffers go back here once written, so that later stripes reuse memory already touched.
     std::vector<std::unique_ptr<uint8_t[]>> spare;
 
-    auto work = [&] {
-        try {
-            Compressor compressor = makeCompressor(level);
-            const size_t rowsSize = size_t(rowsPerStripe * rowBytes);
-            const size_t capacity = libdeflate_deflate_compress_bound(compressor.get(), rowsSize) + 5;
-            std::unique_ptr<uint8_t[]> rows(new uint8_t[rowsSize]);
-            for (uint64_t i; !stop && (i = nextStripe++) < stripeCount;) {
-                const uint64_t first = i * rowsPerStripe;
-                const uint64_t count = std::min(rowsPerStripe, rowCount - first);
-                const size_t length = size_t(count * rowBytes);
-                makeRows(first, count, rows.get());
-                Stripe stripe;
-                stripe.length = length;
-                stripe.adler = libdeflate_adler32(1, rows.get(), length);
-                {
-                    std::lock_guard lock(mutex);
-                    if (!spare.empty()) stripe.data = std::move(spare.back()), spare.pop_back();
-                }
-                if (!stripe.data) stripe.data.reset(new uint8_t[capacity]);
-                stripe.size = libdeflate_deflate_compress(compressor.get(), rows.get(), length,
-                                                          stripe.data.get(), capacity - 5);
-                if (stripe.size == 0) throw std::logic_error("libdeflate output exceeded its bound");
-                if (i + 1 < stripeCount) stripe.size = makeContinuable(stripe.data.get(), stripe.size);
-                stripe.ready = true;
-                std::lock_guard lock(mutex);
-                stripes[i] = std::move(stripe);
-                readyChanged.notify_all();
-            }
-        } catch (...) {
+    const size_t rowsSize = size_t(rowsPerStripe * rowBytes);
+    // Takes the next stripe and compresses it; false when none is left.
+    auto compressNext = [&](StripeCompressor& c) {
+        const uint64_t i = nextStripe++;
+        if (i >= stripeCount) return false;
+        if (!c.rows) c.rows.reset(new uint8_t[rowsSize]);
+        const uint64_t first = i * rowsPerStripe;
+        const uint64_t count = std::min(rowsPerStripe, rowCount - first);
+        const size_t length = size_t(count * rowBytes);
+        makeRows(first, count, c.rows.get());
+        Stripe stripe;
+        stripe.length = length;
+        stripe.adler = libdeflate_adler32(1, c.rows.get(), length);
+        {
             std::lock_guard lock(mutex);
-            if (!failure) failure = std::current_exception();
-            stop = true;
-            readyChanged.notify_all();
+            if (!spare.empty()) stripe.data = std::move(spare.back()), spare.pop_back();
         }
+        const size_t capacity = libdeflate_deflate_compress_bound(c.compressor.get(), rowsSize) + 5;
+        if (!stripe.data) stripe.data.reset(new uint8_t[capacity]);
+        stripe.size = libdeflate_deflate_compress(c.compressor.get(), c.rows.get(), length, stripe.data.get(),
+                                                  capacity - 5);
+        if (stripe.size == 0) throw std::logic_error("libdeflate output exceeded its bound");
+        if (i + 1 < stripeCount) stripe.size = makeContinuable(stripe.data.get(), stripe.size);
+        stripe.ready = true;
+        std::lock_guard lock(mutex);
+        stripes[i] = std::move(stripe);
+        readyChanged.notify_all();
+        return true;
     };
-    const uint64_t threadCount =
-        std::min<uint64_t>(stripeCount, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::jthread> threads;
-    for (uint64_t t = 0; t < threadCount; ++t) threads.emplace_back(work);
+    auto fail = [&] {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+        stop = true;
+        readyChanged.notify_all();
+    };
 
-    // Join in order on this thread as the stripes come in.
+    // Declared after everything the workers use, so that it waits for them before that goes.
+    workers::TaskGroup group;
+    const uint64_t helpers = std::min<uint64_t>(stripeCount, workers::threadCount());
+    for (uint64_t t = 0; t < helpers; ++t)
+        group.run([&] {
+            try {
+                StripeCompressor c(level);
+                while (!stop && compressNext(c)) {
+                }
+            } catch (...) {
+                fail();
+            }
+        });
+
+    // Join in order on this thread as the stripes come in. A stripe that no worker has taken yet is
+    // compressed here: the pool may be busy with other work, or have no thread at all.
+    std::optional<StripeCompressor> own;
     try {
         const uint8_t header[2] = {0x78, 0x9c};  // deflate, 32K window, default level, no dictionary
         sink(header, 2);
         uLong adler = 1;
         bool failed = false;
-        for (Stripe& slot : stripes) {
+        for (uint64_t i = 0; i < stripeCount && !failed; ++i) {
+            Stripe& slot = stripes[i];
             Stripe stripe;
             {
                 std::unique_lock lock(mutex);
+                while (!slot.ready && !failure && nextStripe <= i) {
+                    lock.unlock();
+                    try {
+                        if (!own) own.emplace(level);
+                        compressNext(*own);
+                    } catch (...) {
+                        fail();
+                    }
+                    lock.lock();
+                }
                 readyChanged.wait(lock, [&] { return slot.ready || failure; });
                 failed = bool(failure);
                 if (failed) break;
@@ -175,7 +207,7 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
         stop = true;
         throw;
     }
-    threads.clear();
+    group.join();
     if (failure) std::rethrow_exception(failure);
 }
 

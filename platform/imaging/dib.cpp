@@ -329,7 +329,7 @@ Image decode(ByteView data, uint64_t headerOffset, std::optional<uint64_t> pixel
     const bool indexed = header.bitCount <= 8;
     const bool icon = container == Container::IconEntry;
     const uint8_t channels = icon || header.masks[3] != 0 ? 4 : 3;
-    checkBudget(header.width, header.height, indexed && !icon ? 1 : channels, 1);
+    checkBudget(header.width, header.height, indexed && !icon ? 1 : channels, 1, 1, data.size());
     // Uncompressed rows must all be there. Checked before anything picture-sized is allocated, so that
     // a few bytes cannot claim hundreds of megabytes.
     if (header.compression == Compression::Rgb || header.compression == Compression::Bitfields)

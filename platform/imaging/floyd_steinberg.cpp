@@ -7,34 +7,36 @@
 #include <mutex>
 #include <thread>
 
+#include "workers/pool.h"
+
 namespace imaging::dither {
 
 namespace {
 
-// Rows run on several threads as a wavefront: row y takes thread y % threads, and its pixel x
-// waits until row y - 1 has finished pixel x + 1, the last one that passes error to it. Every
+// Rows run on up to `lanes` pool threads at once as a wavefront: each lane takes the next row when
+// it has handed on its last one, and pixel x of row y waits until row y - 1 has finished pixel
+// x + 1, the last one that passes error to it. A row only ever waits for rows taken before it, by
+// lanes that are running, so the wavefront moves on however few threads the pool can give it. Every
 // error reaches a pixel through the same integer sums as in a single pass, so the indices do not
 // depend on the number of threads.
 class Wavefront {
 public:
     Wavefront(const Source& source, const std::vector<neuquant::Rgb>& palette,
               const neuquant::ColorIndex& index, int transparentIndex,
-              const std::function<void(const uint8_t* row)>& emitRow, unsigned threads)
+              const std::function<void(const uint8_t* row)>& emitRow, unsigned lanes)
         : m_source(source),
           m_palette(palette),
           m_index(index),
           m_transparentIndex(transparentIndex),
           m_emitRow(emitRow),
-          m_threads(threads),
+          m_lanes(lanes),
           m_rowInts((size_t(source.width) + 2) * 3),
-          m_errors(m_rowInts * (threads + 1), 0),
-          m_progress(threads) {}
+          m_errors(m_rowInts * (lanes + 1), 0),
+          m_progress(lanes + 1) {}
 
     void run() {
-        std::vector<std::thread> helpers;
-        for (unsigned t = 1; t < m_threads; ++t) helpers.emplace_back([this, t] { guarded(t); });
-        guarded(0);
-        for (std::thread& helper : helpers) helper.join();
+        workers::parallelFor(
+            m_lanes, [this](size_t) { guarded(); }, m_lanes);
         if (m_failure) std::rethrow_exception(m_failure);
     }
 
@@ -48,9 +50,9 @@ private:
         std::atomic<int> sleepers{0};
     };
 
-    void guarded(unsigned t) {
+    void guarded() {
         try {
-            rows(t);
+            rows();
         } catch (...) {
             {
                 std::lock_guard lock(m_failureMutex);
@@ -69,8 +71,11 @@ private:
 
     // Errors, weighted but not yet divided by 16, that the row above passes down to row y; one
     // pixel of margin on each side keeps the edge pixels free of branches. Row y reads the slot
-    // of y and fills the slot of y + 1, which the same thread's previous row read last.
-    int* errorsOf(uint32_t y) { return &m_errors[size_t(y % (m_threads + 1)) * m_rowInts]; }
+    // of y and fills the slot of y + 1. At most `lanes` rows are in flight, all after the last row
+    // handed on, so the slot of y + 1 was last read by a row that is done.
+    int* errorsOf(uint32_t y) { return &m_errors[size_t(y % (m_lanes + 1)) * m_rowInts]; }
+    // Row y's progress: y * width + pixels done, a value that only grows whichever row has the slot.
+    Counter& progressOf(uint32_t y) { return m_progress[y % (m_lanes + 1)]; }
 
     // Waits until `counter` reaches `value`; false when the work was abandoned. Sleeps only after
     // a short spin, and says so, so that reports without a sleeper make no system call.
@@ -93,23 +98,23 @@ private:
         if (counter.sleepers.load() > 0) counter.value.notify_all();
     }
 
-    void rows(unsigned t) {
+    void rows() {
         const Source& s = m_source;
         const uint32_t w = s.width;
         std::vector<uint8_t> out(w);
-        neuquant::CellLookup lookup(m_index);  // fills its cells as it goes: one per thread
-        Counter& mine = m_progress[t];
-        for (uint32_t y = t; y < s.height; y += m_threads) {
+        neuquant::CellLookup lookup(m_index);  // fills its cells as it goes: one per lane
+        for (uint32_t y; !m_abandon.load() && (y = m_nextRow.fetch_add(1)) < s.height;) {
             const int* in = errorsOf(y) + 3;
             int* below = errorsOf(y + 1) + 3;
             std::fill(below - 3, below - 3 + m_rowInts, 0);
-            Counter& above = m_progress[(y + m_threads - 1) % m_threads];
+            Counter& mine = progressOf(y);
+            Counter& above = progressOf(y + m_lanes);  // the slot of y - 1
             const uint64_t rowStart = uint64_t(y) * w;
             const uint8_t* p = s.pixels + size_t(y) * w * s.pixelStride;
             int carry[3] = {0, 0, 0};  // 7/16 of the left neighbour's error
             for (uint32_t x0 = 0; x0 < w; x0 += chunk) {
                 const uint32_t x1 = std::min(w, x0 + chunk);
-                if (y > 0 && m_threads > 1 && !waitFor(above, rowStart - w + std::min(w, x1 + 1))) return;
+                if (y > 0 && m_lanes > 1 && !waitFor(above, rowStart - w + std::min(w, x1 + 1))) return;
                 for (uint32_t x = x0; x < x1; ++x, p += s.pixelStride) {
                     if (s.alphaOffset >= 0 && p[s.alphaOffset] < 128) {
                         out[x] = uint8_t(m_transparentIndex);
@@ -146,11 +151,12 @@ private:
     const neuquant::ColorIndex& m_index;
     const int m_transparentIndex;
     const std::function<void(const uint8_t* row)>& m_emitRow;
-    const unsigned m_threads;
+    const unsigned m_lanes;
     const size_t m_rowInts;
-    std::vector<int> m_errors;        // m_threads + 1 rows of errors
-    std::vector<Counter> m_progress;  // per thread: y * width + pixels done in its current row y
+    std::vector<int> m_errors;        // m_lanes + 1 rows of errors
+    std::vector<Counter> m_progress;  // m_lanes + 1 rows' progress
     Counter m_emitted;                // rows handed on
+    std::atomic<uint32_t> m_nextRow{0};
     std::atomic<bool> m_abandon{false};
     std::mutex m_failureMutex;
     std::exception_ptr m_failure;

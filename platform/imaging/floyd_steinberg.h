@@ -22,9 +22,9 @@ struct Source {
 // left to right, and each pixel's error goes 7/16 to the right, 3/16 down-left, 5/16 down and
 // 1/16 down-right. Pixels with alpha below 128 become `transparentIndex` and neither take nor
 // pass on error. `emitRow` receives each finished row of `width` indices, top to bottom, one call
-// at a time but from any of the `threads` threads the rows are spread over (the calling one and
-// threads - 1 more); the indices are the same for any number of threads. What `emitRow` throws
-// stops every thread and is rethrown on the calling one.
+// at a time but from any of the up to `threads` pool threads the rows are spread over (the calling
+// one among them); the indices are the same for any number of threads. What `emitRow` throws stops
+// the other rows and is rethrown on the calling thread.
 void floydSteinberg(const Source& source, const std::vector<neuquant::Rgb>& palette,
                     const neuquant::ColorIndex& index, int transparentIndex,
                     const std::function<void(const uint8_t* row)>& emitRow, unsigned threads);

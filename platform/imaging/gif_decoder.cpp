@@ -260,7 +260,7 @@ std::optional<Image> decodeGif(ByteView bytes) {
     if (!gif) damaged(gifError(error));
 
     uint32_t width = uint32_t(gif->SWidth), height = uint32_t(gif->SHeight);
-    if (width > 0 && height > 0) checkBudget(width, height, 4, 1);
+    if (width > 0 && height > 0) checkBudget(width, height, 4, 1, 1, bytes.size());
     std::vector<PaletteEntry> global = toPalette(gif->SColorMap);
     if (global.empty()) global = greyRamp();
 
@@ -330,7 +330,7 @@ std::optional<Image> decodeGif(ByteView bytes) {
             width = left + fw;
             height = top + fh;
         }
-        checkBudget(width, height, 4, 1, (first ? 0 : compositor->frameCount()) + 1);
+        checkBudget(width, height, 4, 1, (first ? 0 : compositor->frameCount()) + 1, bytes.size());
         // The frame's own pixels are decoded even where they fall off the screen, so they count too.
         uint64_t framePixels = 0;
         if (fw > maxDimension || fh > maxDimension || !checkedMul(fw, fh, framePixels) ||

@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gif_lib.h>
@@ -16,6 +15,7 @@
 #include "imaging/neuquant.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/pixel_rows.h"
+#include "workers/pool.h"
 
 namespace imaging {
 
@@ -28,10 +28,32 @@ constexpr int maxColors = 256;
     throw ImageError(ErrorCode::Invalid, "GIF: " + what);
 }
 
+// The encoder's output. giflib calls writeBytes from inside its own functions, where no exception may
+// pass: a failed append is kept here and giflib is told that nothing was written, which it reports as
+// an error of the call that was writing.
+struct Output {
+    Bytes bytes;
+    std::string failure;
+};
+
 int writeBytes(GifFileType* gif, const GifByteType* data, int length) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
+    auto& out = *static_cast<Output*>(gif->UserData);
+    try {
+        out.bytes.insert(out.bytes.end(), data, data + length);
+        return length;
+    } catch (const std::exception& e) {
+        out.failure = e.what();
+    } catch (...) {
+        out.failure = "unknown error";
+    }
+    return 0;
+}
+
+// Raises the failure writeBytes kept, if there is one.
+void raiseWriteFailure(const Output& out, const std::string& what) {
+    if (!out.failure.empty())
+        throw ImageError(ErrorCode::Resources,
+                         "GIF: " + what + ": the result could not be kept: " + out.failure);
 }
 
 struct GifCloser {
@@ -98,6 +120,7 @@ bool anyTransparent(const Image& image, const Frame& frame) {
 
 void check(int result, GifFileType* gif, const char* what) {
     if (result == GIF_ERROR) {
+        raiseWriteFailure(*static_cast<const Output*>(gif->UserData), what);
         const char* text = GifErrorString(gif->Error);
         fail(std::string(what) + ": " + (text ? text : "error"));
     }
@@ -112,31 +135,43 @@ void putLoopCount(GifFileType* gif, uint32_t loopCount) {
     check(EGifPutExtensionTrailer(gif), gif, "loop count");
 }
 
-// Writes the rows of one frame. Large frames are LZW-coded on a second thread while the dithering
-// goes on, the rows passing through a small ring; small ones are coded as they come.
+// Writes the rows of one frame. Large frames are LZW-coded by a pool task while the dithering goes
+// on, the rows passing through a small ring; small ones are coded as they come. The coding goes on
+// in one place at a time, in row order: in the pool task once it has started, or, when the ring is
+// full or the frame ends before the task has started (the pool may be busy), on the dithering side,
+// which then codes the rest itself.
 class RowWriter {
 public:
     RowWriter(GifFileType* gif, uint32_t width, uint32_t height)
         : m_gif(gif), m_width(width), m_height(height) {
-        if (uint64_t(width) * height < pipelinedPixels) return;
+        if (uint64_t(width) * height < pipelinedPixels) {
+            m_coder = Coder::Caller;
+            return;
+        }
         m_ring.resize(size_t(width) * ringRows);
-        m_coder = std::thread([this] { code(); });
+        m_coderTask.run([this] { code(); });
     }
     ~RowWriter() {
-        if (m_coder.joinable()) {
-            abandon();
-            m_coder.join();
+        {
+            std::lock_guard lock(m_mutex);
+            m_abandoned = true;
         }
+        m_changed.notify_all();
+        // m_coderTask, destroyed first, waits for the task.
     }
 
     void put(const uint8_t* row) {
-        if (!m_coder.joinable()) {
+        std::unique_lock lock(m_mutex);
+        if (m_coder != Coder::Caller) {
+            while (ringFull() && !m_failure && m_coder == Coder::Task) m_changed.wait(lock);
+            if (m_failure) return;
+            if (ringFull() && m_coder == Coder::None) takeOver();
+        }
+        if (m_coder == Coder::Caller) {
+            lock.unlock();
             check(EGifPutLine(m_gif, const_cast<GifPixelType*>(row), int(m_width)), m_gif, "pixels");
             return;
         }
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_produced - m_consumed < ringRows || m_failure; });
-        if (m_failure) return;
         lock.unlock();
         std::memcpy(&m_ring[size_t(m_produced % ringRows) * m_width], row, m_width);
         lock.lock();
@@ -144,10 +179,14 @@ public:
         m_changed.notify_all();
     }
 
-    // Waits for the coder; rethrows what it raised.
+    // Waits for the rows to be coded; rethrows what the coder raised.
     void finish() {
-        if (!m_coder.joinable()) return;
-        m_coder.join();
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_coder == Coder::None) takeOver();
+            m_changed.wait(lock, [this] { return m_consumed == m_produced || m_failure; });
+        }
+        m_coderTask.join();
         if (m_failure) std::rethrow_exception(m_failure);
     }
 
@@ -155,8 +194,28 @@ private:
     static constexpr uint64_t pipelinedPixels = 1u << 18;
     static constexpr uint32_t ringRows = 64;
 
+    enum class Coder { None, Task, Caller };
+
+    // With the mutex held.
+    bool ringFull() const { return m_produced - m_consumed == ringRows; }
+
+    // With the mutex held, the task not started: codes the rows in the ring here, and from now on
+    // every row as it comes. The task, when it starts, finds nothing to do.
+    void takeOver() {
+        m_coder = Coder::Caller;
+        for (; m_consumed < m_produced; ++m_consumed) {
+            const uint8_t* row = &m_ring[size_t(m_consumed % ringRows) * m_width];
+            check(EGifPutLine(m_gif, const_cast<GifPixelType*>(row), int(m_width)), m_gif, "pixels");
+        }
+    }
+
     void code() {
         try {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_coder != Coder::None || m_abandoned) return;
+                m_coder = Coder::Task;
+            }
             for (uint32_t y = 0; y < m_height; ++y) {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [this] { return m_produced > m_consumed || m_abandoned; });
@@ -175,28 +234,23 @@ private:
         }
     }
 
-    void abandon() {
-        std::lock_guard lock(m_mutex);
-        m_abandoned = true;
-        m_changed.notify_all();
-    }
-
     GifFileType* m_gif;
     uint32_t m_width, m_height;
     std::vector<uint8_t> m_ring;
-    std::thread m_coder;
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    Coder m_coder = Coder::None;              // guarded by m_mutex
     uint64_t m_produced = 0, m_consumed = 0;  // rows, guarded by m_mutex
     bool m_abandoned = false;
     std::exception_ptr m_failure;
+    workers::TaskGroup m_coderTask;  // last: it waits for the task before the rest goes
 };
 
 // Small frames are dithered on the calling thread alone, large ones on two: two already keep up
 // with the single LZW coder, and each further thread only adds waiting.
 unsigned ditherThreads(uint32_t width, uint32_t height) {
     if (uint64_t(width) * height < (1u << 18)) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+    return std::clamp(workers::threadCount(), 1u, 2u);
 }
 
 }  // namespace
@@ -215,8 +269,8 @@ Bytes encodeGif(const Image& image) {
 
     // LZW output of a photograph is about a byte per pixel; reserving that keeps the growing output
     // from being copied (and held twice) as it grows.
-    Bytes out;
-    out.reserve(size_t(
+    Output out;
+    out.bytes.reserve(size_t(
         std::min<uint64_t>(uint64_t(image.width) * image.height * image.frames.size() + 65536, 256u << 20)));
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeBytes, &error));
@@ -259,8 +313,11 @@ Bytes encodeGif(const Image& image) {
             ditherThreads(image.width, image.height));
         writer.finish();
     }
-    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) fail("cannot finish the file");
-    return out;
+    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) {
+        raiseWriteFailure(out, "trailer");
+        fail("cannot finish the file");
+    }
+    return std::move(out.bytes);
 }
 
 }  // namespace imaging

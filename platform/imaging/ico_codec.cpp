@@ -12,6 +12,7 @@
 #include "imaging/pixel_rows.h"
 #include "imaging/png_chunks.h"
 #include "imaging/png_decoder.h"
+#include "workers/pool.h"
 
 // Icon and cursor files: a directory of entries, each a PNG stream or a headerless DIB with an AND mask.
 namespace imaging {
@@ -53,11 +54,8 @@ Image decodeEntry(const Entry& entry) {
     return dib::decode(entry.data, 0, std::nullopt, dib::Container::IconEntry);
 }
 
-}  // namespace
-
-// Frames follow the directory order. Each image sits at the top-left corner of a canvas as large as
-// the largest one, transparent around the smaller ones.
-std::optional<Image> decodeIco(ByteView bytes) {
+// The directory's entries, each with its own size; nothing when the bytes are not an icon file.
+std::optional<std::vector<Entry>> readDirectory(ByteView bytes) {
     if (bytes.size() < directoryHeader) return std::nullopt;
     const uint16_t reserved = le::u16(bytes.data()), type = le::u16(bytes.data() + 2);
     if (reserved != 0 || (type != 1 && type != 2)) return std::nullopt;
@@ -67,7 +65,6 @@ std::optional<Image> decodeIco(ByteView bytes) {
     if (!fits(0, directoryEnd, bytes.size())) damaged("directory cut short");
 
     std::vector<Entry> entries(count);
-    uint32_t width = 0, height = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* d = bytes.data() + directoryHeader + uint64_t(directoryEntry) * i;
         const uint64_t offset = le::u32(d + 12);
@@ -80,27 +77,55 @@ std::optional<Image> decodeIco(ByteView bytes) {
         entry.png = png::hasSignature(entry.data);
         readEntrySize(entry);
         if (entry.width == 0 || entry.height == 0) damaged("image without pixels");
+    }
+    return entries;
+}
+
+// One entry's image as RGBA at the top-left corner of a transparent canvas, made once the image has
+// decoded: a damaged entry fails before its canvas is allocated.
+Frame decodeOnCanvas(const Entry& entry, uint32_t width, uint32_t height) {
+    const Image picture = decodeEntry(entry);
+    if (picture.width != entry.width || picture.height != entry.height) damaged("image size changed");
+    const uint64_t bytes = uint64_t(width) * height * 4;
+    Frame frame;
+    frame.data = reservedBytes(bytes);
+    frame.data.resize(bytes);
+    for (uint32_t y = 0; y < picture.height; ++y)
+        pixels::rowToRgba8(picture, picture.frames.front(), y, frame.data.data() + uint64_t(y) * width * 4);
+    return frame;
+}
+
+}  // namespace
+
+// Frames follow the directory order. Each image sits at the top-left corner of a canvas as large as
+// the largest one, transparent around the smaller ones.
+std::optional<Image> decodeIco(ByteView bytes) {
+    const std::optional<std::vector<Entry>> entries = readDirectory(bytes);
+    if (!entries) return std::nullopt;
+    uint32_t width = 0, height = 0;
+    for (const Entry& entry : *entries) {
         width = std::max(width, entry.width);
         height = std::max(height, entry.height);
     }
-    // Each canvas (transparent, zeroed) is made once its image has decoded: a damaged entry fails
-    // before the canvases of the whole file are allocated.
-    checkBudget(width, height, 4, 1, count);
+    const uint32_t count = uint32_t(entries->size());
+    checkBudget(width, height, 4, 1, count, bytes.size());
     Image image;
     image.width = width;
     image.height = height;
-    image.frames.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const Image picture = decodeEntry(entries[i]);
-        if (picture.width != entries[i].width || picture.height != entries[i].height)
-            damaged("image size changed");
-        Bytes& canvas = image.frames[i].data;
-        canvas = reservedBytes(image.frameBytes());
-        canvas.resize(image.frameBytes());
-        uint8_t* frame = canvas.data();
-        for (uint32_t y = 0; y < picture.height; ++y)
-            pixels::rowToRgba8(picture, picture.frames.front(), y, frame + uint64_t(y) * width * 4);
-    }
+    image.frames.reserve(count);
+    for (const Entry& entry : *entries) image.frames.push_back(decodeOnCanvas(entry, width, height));
+    return image;
+}
+
+std::optional<Image> decodeIcoFirstImage(ByteView bytes) {
+    const std::optional<std::vector<Entry>> entries = readDirectory(bytes);
+    if (!entries) return std::nullopt;
+    const Entry& first = entries->front();
+    checkBudget(first.width, first.height, 4, 1, 1, bytes.size());
+    Image image;
+    image.width = first.width;
+    image.height = first.height;
+    image.frames.push_back(decodeOnCanvas(first, first.width, first.height));
     return image;
 }
 
@@ -110,17 +135,18 @@ Bytes encodeIco(const Image& image) {
     if (image.frames.size() > 0xFFFF)
         throw ImageError(ErrorCode::Invalid, "ICO: too many frames for the format");
     const uint32_t count = uint32_t(image.frames.size());
-    std::vector<Bytes> pngs;
-    Image single;  // the picture's layout with one frame at a time
-    single.width = image.width;
-    single.height = image.height;
-    single.channels = image.channels;
-    single.bitDepth = image.bitDepth;
-    single.palette = image.palette;
-    for (const Frame& frame : image.frames) {
-        single.frames.assign(1, frame);
-        pngs.push_back(encodePng(single));
-    }
+    // Each icon image on its own, so several at once over the pool.
+    std::vector<Bytes> pngs(count);
+    workers::parallelFor(count, [&](size_t i) {
+        Image single;  // the picture's layout with this one frame
+        single.width = image.width;
+        single.height = image.height;
+        single.channels = image.channels;
+        single.bitDepth = image.bitDepth;
+        single.palette = image.palette;
+        single.frames.assign(1, image.frames[i]);
+        pngs[i] = encodePng(single);
+    });
 
     uint64_t total = directoryHeader + uint64_t(directoryEntry) * count;
     for (const Bytes& png : pngs) total += png.size();

@@ -94,7 +94,7 @@ bool decode(Decoder* d, ByteView bytes) {
         cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     }
     // Refused here, before libjpeg allocates anything picture-sized.
-    checkBudget(cinfo->image_width, cinfo->image_height, channels, 1);
+    checkBudget(cinfo->image_width, cinfo->image_height, channels, 1, 1, bytes.size());
     if (!longEnoughFor(cinfo, bytes.size())) failJpeg(d->errors, ErrorCode::Damaged, "JPEG data ends early");
 
     // This checks the tables (and reads every scan of a progressive stream) before the picture is

@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 #include <sys/mman.h>
 
@@ -9,18 +7,23 @@
 #include "imaging/exif.h"
 #include "imaging/jpeg_error.h"
 #include "imaging/limits.h"
+#include "workers/pool.h"
 
 // Large pictures are encoded in parallel: the picture is cut into horizontal stripes of whole MCU
 // rows, each stripe is encoded on its own (libjpeg resets the DC predictors at a restart marker, just
 // as at the start of a scan), and the stripes' entropy-coded data are joined with RSTn markers under
 // one header that declares the stripe length as its restart interval. Standard Huffman tables and
-// box-filter chroma downsampling make every stripe's bytes the same as a single-pass encoder's, so the
-// result is an ordinary baseline file.
+// box-filter chroma downsampling make every stripe's bytes the same as a single-pass encoder's with
+// that restart interval, so the result is an ordinary baseline file. The stripes depend on the
+// picture alone, never on the number of threads, so every machine writes the same bytes.
 namespace imaging {
 
 namespace {
 
 constexpr uint64_t parallelMinPixels = 1u << 20;
+// About this many pixels per stripe: enough stripes to share out over the pool, few enough that the
+// restart markers and each stripe's own header cost nothing measurable.
+constexpr uint64_t stripePixels = 1u << 18;
 constexpr JDIMENSION conversionRows = 16;
 
 // Where the rows of the first frame come from: straight from the picture when libjpeg reads its
@@ -240,35 +243,22 @@ Layout layoutOf(ByteView file) {
     throw ImageError(ErrorCode::Invalid, "JPEG encoder wrote an unexpected layout");
 }
 
-Bytes encodeParallel(const Source& source, const JpegOptions& options, const Bytes* exif, unsigned threads) {
+Bytes encodeStriped(const Source& source, const JpegOptions& options, const Bytes* exif) {
     const Image& image = source.image;
     const uint32_t mcuSide = options.chroma == ChromaSubsampling::Yuv420 ? 16 : 8;
     const uint32_t mcusPerRow = (image.width + mcuSide - 1) / mcuSide;
-    const uint32_t mcuRows = (image.height + mcuSide - 1) / mcuSide;
+    const uint64_t mcuRowPixels = uint64_t(image.width) * mcuSide;
     // The restart interval counts MCUs in 16 bits.
-    const uint32_t stripeMcuRows = std::min((mcuRows + threads - 1) / threads, 65535u / mcusPerRow);
+    const uint32_t stripeMcuRows = uint32_t(
+        std::clamp<uint64_t>((stripePixels + mcuRowPixels - 1) / mcuRowPixels, 1, 65535u / mcusPerRow));
     const uint32_t stripeRows = stripeMcuRows * mcuSide;
     const uint32_t stripes = (image.height + stripeRows - 1) / stripeRows;
 
     std::vector<Encoder> encoders(stripes);
-    std::vector<std::exception_ptr> failures(stripes);
-    std::atomic<uint32_t> next{0};
-    auto work = [&] {
-        for (uint32_t s; (s = next.fetch_add(1)) < stripes;) {
-            const JDIMENSION y0 = s * stripeRows, y1 = std::min(image.height, y0 + stripeRows);
-            try {
-                encodeInto(encoders[s], source, options, y0, y1, s == 0 ? exif : nullptr);
-            } catch (...) {
-                failures[s] = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::min(threads, stripes); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    for (const auto& failure : failures)
-        if (failure) std::rethrow_exception(failure);
+    workers::parallelFor(stripes, [&](size_t s) {
+        const JDIMENSION y0 = JDIMENSION(s) * stripeRows, y1 = std::min(image.height, y0 + stripeRows);
+        encodeInto(encoders[s], source, options, y0, y1, s == 0 ? exif : nullptr);
+    });
 
     // The first stripe's header with the full height and a restart interval, then each stripe's
     // entropy-coded data (between its scan header and its EOI), RST0..7 in turn between them.
@@ -311,9 +301,8 @@ Bytes encodeJpeg(const Image& image, const JpegOptions& options) {
     const Source source(image);
     const Bytes exif = exifApp1Payload(image.orientation);
     const Bytes* exifPointer = image.orientation > 1 && image.orientation <= 8 ? &exif : nullptr;
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (threads > 1 && uint64_t(image.width) * image.height >= parallelMinPixels)
-        return encodeParallel(source, options, exifPointer, threads);
+    if (uint64_t(image.width) * image.height >= parallelMinPixels)
+        return encodeStriped(source, options, exifPointer);
     Encoder encoder;
     encodeInto(encoder, source, options, 0, image.height, exifPointer);
     const ByteView written = encoder.out.view();

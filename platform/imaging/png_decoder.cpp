@@ -282,7 +282,7 @@ Image decodeStill(ByteView bytes) {
     format.palette = image.hasPalette();
     format.channels = format.palette ? 1 : image.channels;
 
-    checkBudget(image.width, image.height, format.channels, image.bitDepth / 8);
+    checkBudget(image.width, image.height, format.channels, image.bitDepth / 8, 1, bytes.size());
     image.frames.resize(1);
     Bytes& out = image.frames[0].data;
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <libdeflate.h>
 
@@ -11,6 +13,7 @@
 #include "imaging/limits.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/png_chunks.h"
+#include "workers/pool.h"
 
 namespace imaging {
 
@@ -90,7 +93,8 @@ const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, s
     return scratch;
 }
 
-void writeFrameData(Bytes& out, const Image& image, const Frame& frame, uint32_t type, uint32_t* sequence) {
+// Compresses the frame's filtered rows into one zlib stream, handed to `sink` piece by piece.
+void compressFrame(const Image& image, const Frame& frame, const detail::ByteSink& sink) {
     const size_t bpp = image.hasPalette() ? 1 : size_t(image.channels) * (image.bitDepth / 8);
     const size_t rowBytes = size_t(image.width) * bpp;
     auto makeRows = [&](uint64_t first, uint64_t count, uint8_t* dst) {
@@ -105,11 +109,38 @@ void writeFrameData(Bytes& out, const Image& image, const Frame& frame, uint32_t
             std::copy_n(row, rowBytes, previous.begin());
         }
     };
-    ChunkWriter writer(out, type, sequence);
-    detail::compressRows(image.height, rowBytes + 1, deflateLevel, makeRows,
-                         [&](const uint8_t* data, size_t size) { writer.write(data, size); });
-    writer.finish();
+    detail::compressRows(image.height, rowBytes + 1, deflateLevel, makeRows, sink);
 }
+
+// Frames are compressed apart, so several at once over the pool, a window of them at a time: the
+// window bounds the compressed frames held before they are written, in order.
+class FrameStreams {
+public:
+    explicit FrameStreams(const Image& image)
+        : m_image(image), m_window(std::max<size_t>(1, 2 * size_t(workers::threadCount()))) {}
+
+    // Frame f's zlib stream; frames are asked for in order.
+    const Bytes& stream(size_t f) {
+        if (f >= m_first + m_streams.size()) {
+            m_first = f;
+            const size_t count = std::min(m_window, m_image.frames.size() - f);
+            m_streams.assign(count, Bytes());
+            workers::parallelFor(count, [&](size_t i) {
+                Bytes& stream = m_streams[i];
+                compressFrame(m_image, m_image.frames[m_first + i], [&](const uint8_t* data, size_t size) {
+                    stream.insert(stream.end(), data, data + size);
+                });
+            });
+        }
+        return m_streams[f - m_first];
+    }
+
+private:
+    const Image& m_image;
+    const size_t m_window;
+    size_t m_first = 0;
+    std::vector<Bytes> m_streams;  // frames m_first, m_first + 1, ...
+};
 
 uint8_t colorType(const Image& image) {
     if (image.hasPalette()) return 3;
@@ -165,6 +196,8 @@ Bytes encodePng(const Image& image) {
         png::appendBe32(actl, image.loopCount);
         png::appendChunk(out, chunkType("acTL"), actl);
     }
+    std::optional<FrameStreams> frames;
+    if (animated) frames.emplace(image);
     uint32_t sequence = 0;
     for (size_t f = 0; f < image.frames.size(); ++f) {
         if (animated) {
@@ -180,8 +213,15 @@ Bytes encodePng(const Image& image) {
             png::appendChunk(out, chunkType("fcTL"), fctl);
         }
         // The first frame is the default image, so files read as a still picture show it.
-        writeFrameData(out, image, image.frames[f], f == 0 ? chunkType("IDAT") : chunkType("fdAT"),
-                       f == 0 ? nullptr : &sequence);
+        ChunkWriter writer(out, f == 0 ? chunkType("IDAT") : chunkType("fdAT"), f == 0 ? nullptr : &sequence);
+        if (animated) {
+            const Bytes& stream = frames->stream(f);
+            writer.write(stream.data(), stream.size());
+        } else {
+            compressFrame(image, image.frames[f],
+                          [&](const uint8_t* data, size_t size) { writer.write(data, size); });
+        }
+        writer.finish();
     }
     png::appendChunk(out, chunkType("IEND"), {});
     return out;

@@ -10,6 +10,7 @@
 #include "imaging/limits.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/samples.h"
+#include "workers/pool.h"
 
 namespace imaging {
 
@@ -130,9 +131,10 @@ Image resizeAverage(const Image& image, uint32_t width, uint32_t height) {
     uint64_t sumsSize = 0;
     if (!checkedMul(uint64_t(width) * channels, image.height, sumsSize) || sumsSize > maxDecodedBytes / 4)
         throw ImageError(ErrorCode::TooLarge, "resize: intermediate picture over the limit");
-    std::vector<uint32_t> sums(sumsSize);
     const uint64_t denominator = uint64_t(image.width) * image.height;
-    for (size_t f = 0; f < image.frames.size(); ++f) {
+    // Frames are resized apart, several at once over the pool.
+    workers::parallelFor(image.frames.size(), [&](size_t f) {
+        std::vector<uint32_t> sums(sumsSize);
         const uint8_t* src = image.frames[f].data.data();
         for (uint32_t y = 0; y < image.height; ++y) {
             const uint8_t* row = src + size_t(y) * image.width * channels * bytes;
@@ -156,7 +158,7 @@ Image resizeAverage(const Image& image, uint32_t width, uint32_t height) {
                 detail::storeSample(data.data() + (size_t(y) * width * channels + xc) * bytes, bytes, v);
             }
         out.frames[f].data = std::move(data);
-    }
+    });
     return out;
 }
 

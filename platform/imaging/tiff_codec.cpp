@@ -57,7 +57,7 @@ tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size) {
         const size_t overlap = size_t(std::min<uint64_t>(out.size() - m.position, uint64_t(size)));
         std::memcpy(out.data() + m.position, in, overlap);
         out.insert(out.end(), in + overlap, in + size);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {  // nothing may unwind through libtiff; -1 is its write error
         return -1;
     }
     m.position = end;
@@ -104,7 +104,11 @@ int onError(TIFF*, void* user, const char* module, const char* format, va_list a
     if (m.error.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
-        m.error = std::string(module ? module : "TIFF") + ": " + text;
+        // Called from inside libtiff: a message that cannot be kept is dropped, never thrown.
+        try {
+            m.error = std::string(module ? module : "TIFF") + ": " + text;
+        } catch (...) {
+        }
     }
     return 1;
 }
@@ -400,7 +404,8 @@ std::optional<Image> decodeTiff(ByteView bytes) {
     TiffHandle tif = open(memory, "r");
     if (!tif) fail(memory, ErrorCode::Damaged, "TIFF header could not be read");
     const Layout layout = layoutOf(tif.get());
-    checkBudget(layout.width, layout.height, std::min<uint16_t>(layout.samples, 4), layout.bits > 8 ? 2 : 1);
+    checkBudget(layout.width, layout.height, std::min<uint16_t>(layout.samples, 4), layout.bits > 8 ? 2 : 1,
+                1, bytes.size());
     if (!dataCanFill(tif.get(), layout, bytes.size()))
         fail(Memory{}, ErrorCode::Damaged, "TIFF data ends early");
     Image image =

@@ -49,6 +49,8 @@ bool complete(ByteView b) {
 }
 
 Image decodeStill(ByteView bytes, const WebPBitstreamFeatures& features) {
+    checkBudget(uint32_t(features.width), uint32_t(features.height), features.has_alpha ? 4 : 3, 1, 1,
+                bytes.size());
     Image image = makeImage(uint32_t(features.width), uint32_t(features.height), features.has_alpha ? 4 : 3);
     Frame& frame = image.frames[0];
     const int stride = features.width * image.channels;
@@ -81,7 +83,7 @@ Image decodeAnimation(ByteView bytes) {
         loops = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);
     }
     if (frames == 0) fail(VP8_STATUS_BITSTREAM_ERROR, "animation has no frames");
-    checkBudget(width, height, 4, 1, frames);
+    checkBudget(width, height, 4, 1, frames, bytes.size());
 
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) fail(VP8_STATUS_INVALID_PARAM, "decoder version mismatch");

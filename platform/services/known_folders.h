@@ -5,22 +5,41 @@
 
 #include <QString>
 
-// Known folders of the user, XDG aware (QStandardPaths honours XDG_DOWNLOAD_DIR, XDG_DOCUMENTS_DIR and
-// the user-dirs file). Synchronous, any thread.
+// Known folders of the user. Any thread once made (the registrant makes the standard lookup at start).
+//
+// - Downloads and Documents follow the desktop's XDG user folders: an absolute XDG_DOWNLOAD_DIR /
+//   XDG_DOCUMENTS_DIR in the environment, else the user-dirs.dirs file of $XDG_CONFIG_HOME (or
+//   ~/.config), else ~/Downloads and ~/Documents. The folder need not exist.
+// - Temporary is a folder of the program's own: made once, when the standard lookup is made, by
+//   mkdtemp under the system's temporary folder ($TMPDIR or /tmp) with mode 0700, and removed with
+//   everything in it when the lookup goes at a normal exit. Open files in it without following links
+//   (FileSystem::writeOwnFile, readFileBytes(path, false)). Nothing when it could not be made.
 namespace services {
 
 enum class KnownFolder { Downloads, Documents, Temporary };
 
 class KnownFolders {
 public:
-    virtual ~KnownFolders() = default;
+    KnownFolders();
+    virtual ~KnownFolders();
+    KnownFolders(const KnownFolders&) = delete;
+    KnownFolders& operator=(const KnownFolders&) = delete;
+
     // The folder's absolute path, or nothing when the system names none.
     virtual std::optional<QString> path(KnownFolder folder) const;
 
     // The installed lookup (the registrant installs the standard one; tests may install their own).
-    // Without an installed one, the standard lookup answers.
+    // Without an installed one, a standard lookup made on first use answers.
     static const KnownFolders& instance();
     static void setInstance(std::unique_ptr<KnownFolders> folders);
+
+protected:
+    // For lookups of tests that answer everything themselves: makes no temporary folder.
+    struct NoTemporaryFolder {};
+    explicit KnownFolders(NoTemporaryFolder);
+
+private:
+    QString m_temporary;  // empty when none was made
 };
 
 inline std::optional<QString> knownFolderPath(KnownFolder folder) {

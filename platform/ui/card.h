@@ -6,7 +6,9 @@
 namespace ui {
 
 // A card: a rounded, filled box with a thin border and optional soft shadow. When tappable, a
-// press and release inside it emits `tapped` (no tint is shown) and the pointer is a hand.
+// press and release inside it emits `tapped` (no tint is shown) and the pointer is a hand; it then
+// also takes keyboard focus, Enter, Return or Space taps it, and assistive technology sees a button
+// (named by setAccessibleName) whose press action taps it.
 class Card : public QWidget {
     Q_OBJECT
 public:
@@ -18,12 +20,15 @@ public:
     void setShadow(bool shadow);
     void setTappable(bool tappable);
     bool isTappable() const { return m_tappable; }
+    // Emits `tapped` when the card is tappable.
+    void tap();
 
 signals:
     void tapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -15,6 +16,8 @@ GridView::GridView(int count, CellBuilder builder, LayoutRule rule, QWidget* par
       m_rule(std::move(rule)) {
     setObjectName("grid");
     setFrameShape(QFrame::NoFrame);
+    // The cells take the focus, not the scrolling frame around them (one Tab stop less).
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     auto* content = new QWidget;
@@ -52,6 +55,22 @@ void GridView::scrollContentsBy(int dx, int dy) {
     buildVisible();
 }
 
+bool GridView::focusNextPrevChild(bool next) {
+    // Only made cells can take the focus: without this, Tab would leave the grid at the last cell
+    // in view and never reach the others.
+    const int focused = focusedCell();
+    if (next && focused >= 0 && focused + 1 < m_count && !m_cells.count(focused + 1)) makeCell(focused + 1);
+    return QScrollArea::focusNextPrevChild(next);
+}
+
+int GridView::focusedCell() const {
+    const QWidget* focus = QApplication::focusWidget();
+    for (const auto& [index, cell] : m_cells) {
+        if (cell == focus || cell->isAncestorOf(focus)) return index;
+    }
+    return -1;
+}
+
 void GridView::relayout() {
     m_width = viewport()->width();
     const GridLayout layout = m_rule ? m_rule(m_width) : GridLayout{};
@@ -76,13 +95,19 @@ void GridView::buildVisible() {
         const QRect rect = cellRect(index);
         if (rect.top() > visible.bottom()) break;
         if (!rect.intersects(visible) || m_cells.count(index)) continue;
-        QWidget* cell = m_builder(index);
-        if (!cell) continue;
-        cell->setParent(widget());
-        cell->setGeometry(rect);
-        cell->show();
-        m_cells.emplace(index, cell);
+        makeCell(index);
     }
+}
+
+void GridView::makeCell(int index) {
+    QWidget* cell = m_builder(index);
+    if (!cell) return;
+    cell->setParent(widget());
+    cell->setGeometry(cellRect(index));
+    cell->show();
+    // A cell made late would otherwise come last in the window's tab chain.
+    if (QWidget* previous = this->cell(index - 1)) QWidget::setTabOrder(previous, cell);
+    m_cells.emplace(index, cell);
 }
 
 }  // namespace ui

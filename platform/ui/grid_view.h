@@ -19,7 +19,8 @@ struct GridLayout {
 // (width - (columns - 1) x spacing) / columns, height = width / aspect. The layout comes from a rule
 // of the available width (the viewport's) and is worked out again on every resize. Cells are made
 // by `builder(index)` when they first come into view and kept; when the layout changes, the cells
-// made so far are made again (so the builder can read `layout()`). UI thread only.
+// made so far are made again (so the builder can read `layout()`). Tab walks the cells in index
+// order: the cell after the focused one is made (and scrolled to) when Tab leaves it. UI thread only.
 class GridView : public QScrollArea {
     Q_OBJECT
 public:
@@ -37,10 +38,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void relayout();
     void buildVisible();
+    void makeCell(int index);
+    int focusedCell() const;
 
     int m_count;
     CellBuilder m_builder;

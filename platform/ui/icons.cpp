@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -103,7 +104,10 @@ void Icon::paintEvent(QPaintEvent*) {
 IconButton::IconButton(const QString& name, const QString& tooltip, int iconSize, const QColor& color,
                        QWidget* parent)
     : QAbstractButton(parent), m_name(name), m_glyph(iconGlyph(name)), m_iconSize(iconSize), m_color(color) {
-    if (!tooltip.isEmpty()) setToolTip(tooltip);
+    if (!tooltip.isEmpty()) {
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+    }
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -111,6 +115,15 @@ IconButton::IconButton(const QString& name, const QString& tooltip, int iconSize
 
 QSize IconButton::sizeHint() const {
     return QSize(m_iconSize + 16, m_iconSize + 16);
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void IconButton::paintEvent(QPaintEvent*) {

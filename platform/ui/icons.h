@@ -40,7 +40,9 @@ private:
 };
 
 // A round, flat button showing one icon, with an optional tooltip (shown when the pointer rests on
-// it). It shows no hover or press tint of its own (the theme's tints are transparent).
+// it). It shows no hover or press tint of its own (the theme's tints are transparent). The tooltip
+// given here is also its accessible name; one without a tooltip needs setAccessibleName (a short
+// description of what it does).
 class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter and Return press it too, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_name;

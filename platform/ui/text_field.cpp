@@ -33,6 +33,7 @@ TextField::TextField(const QString& hint, const QString& leadingIcon, QWidget* p
     }
     m_edit->setObjectName("input");
     m_edit->setPlaceholderText(hint);
+    m_edit->setAccessibleName(hint);
     m_edit->setFrame(false);
     m_edit->setFont(theme.font(14));
     m_edit->setStyleSheet("QLineEdit { background: transparent; border: none; }");
@@ -69,6 +70,7 @@ bool TextField::isClearButtonVisible() const {
 
 void TextField::setClearTooltip(const QString& tooltip) {
     m_clear->setToolTip(tooltip);
+    m_clear->setAccessibleName(tooltip);
 }
 
 void TextField::paintEvent(QPaintEvent*) {

@@ -1,13 +1,14 @@
 #include "plugins/pdf_rendering/pdf_rendering_plugin.h"
 
-#include <map>
+#include <dlfcn.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
+#include <map>
+#include <memory>
+
+#include <QFileInfo>
 
 #include "engine/method_channel.h"
+#include "plugins/pdf_rendering/pdf_helper_process.h"
 #include "plugins/support/arguments.h"
 
 using namespace vellum;
@@ -16,68 +17,112 @@ using plugins::mapEntry;
 
 namespace {
 
-// Larger renders are refused rather than allocated: 16384 x 16384 is already a 1 GiB bitmap.
-constexpr int64_t kMaxRenderSide = 16384;
+struct OpenDocument {
+    QString path;  // for opening it again in a helper started after a crash
+    int64_t pageCount;
+};
 
 struct OpenPage {
     int64_t documentId;
     int index;  // from 0
 };
 
+EncodableValue map(std::initializer_list<std::pair<const char*, EncodableValue>> entries) {
+    EncodableMap values;
+    for (const auto& [key, value] : entries) values.emplace(EncodableValue(key), value);
+    return values;
+}
+
+// The rendering work is the helper's; this object only keeps the ids of the channel, which outlive
+// helper restarts. Its document ids are the helper's too: a helper started after a crash answers
+// "unknown-document" for them, and the document is then opened again under the same id.
 class PdfRenderingPlugin : public Plugin {
 public:
-    explicit PdfRenderingPlugin(BinaryMessenger* messenger) : m_channel(messenger, kPdfRenderingChannel) {
-        m_channel.setMethodCallHandler(
-            [this](const MethodCall& call, std::unique_ptr<MethodResult> result) { handle(call, *result); });
+    PdfRenderingPlugin(BinaryMessenger* messenger, QString helperProgram, int timeLimitMs)
+        : m_channel(messenger, kPdfRenderingChannel), m_helper(std::move(helperProgram), timeLimitMs) {
+        m_channel.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+            handle(call, std::shared_ptr<MethodResult>(std::move(result)));
+        });
     }
 
 private:
-    void handle(const MethodCall& call, MethodResult& result) {
+    using Result = std::shared_ptr<MethodResult>;
+
+    void handle(const MethodCall& call, Result result) {
         const EncodableValue& arguments = call.arguments;
         if (call.method == "openDocument") return openDocument(arguments, result);
         if (call.method == "openPage") return openPage(arguments, result);
         if (call.method == "renderPage") return renderPage(arguments, result);
-        if (call.method == "closePage") return closePage(arguments, result);
-        if (call.method == "closeDocument") return closeDocument(arguments, result);
-        result.notImplemented();
+        if (call.method == "closePage") return closePage(arguments, *result);
+        if (call.method == "closeDocument") return closeDocument(arguments, *result);
+        result->notImplemented();
     }
 
-    void openDocument(const EncodableValue& arguments, MethodResult& result) {
+    static void passError(const MethodReply& reply, MethodResult& result) {
+        if (reply.kind == MethodReply::Kind::Error) return result.error(reply.errorCode, reply.errorMessage);
+        result.error("helper-failed", "the PDF renderer gave an unexpected reply");
+    }
+
+    // Sends a call about an open document; when the helper no longer knows it (it was restarted),
+    // opens it again and sends the call once more.
+    void callForDocument(int64_t documentId, MethodCall call, std::function<void(MethodReply)> done) {
+        m_helper.call(call, [this, documentId, call, done](MethodReply reply) {
+            const auto document = m_documents.find(documentId);
+            if (reply.kind != MethodReply::Kind::Error || reply.errorCode != "unknown-document" ||
+                document == m_documents.end()) {
+                return done(std::move(reply));
+            }
+            MethodCall reopen{"open",
+                              map({{"path", document->second.path.toStdString()}, {"document", documentId}})};
+            m_helper.call(std::move(reopen), [this, call, done](MethodReply opened) {
+                if (opened.kind != MethodReply::Kind::Success) return done(std::move(opened));
+                m_helper.call(call, done);
+            });
+        });
+    }
+
+    void openDocument(const EncodableValue& arguments, Result result) {
         const auto path = plugins::textArgument(mapEntry(arguments, "path"));
-        if (!path) return result.error("bad-arguments", "expected {\"path\": text}");
-        auto document = std::make_unique<QPdfDocument>();
-        const QPdfDocument::Error error = document->load(*path);
-        if (error != QPdfDocument::Error::None || document->pageCount() <= 0) {
-            return result.error("open-failed", "cannot open the PDF document " + path->toStdString());
-        }
+        if (!path) return result->error("bad-arguments", "expected {\"path\": text}");
         const int64_t id = m_nextId++;
-        const int pageCount = document->pageCount();
-        m_documents.emplace(id, std::move(document));
-        result.success(EncodableMap{{EncodableValue("id"), EncodableValue(id)},
-                                    {EncodableValue("pageCount"), EncodableValue(int32_t(pageCount))}});
+        MethodCall open{"open", map({{"path", path->toStdString()}, {"document", id}})};
+        m_helper.call(std::move(open), [this, id, path = *path, result](MethodReply reply) {
+            const auto* values = reply.result.get<EncodableMap>();
+            const auto pageCount =
+                values ? integerArgument(mapEntry(reply.result, "pageCount")) : std::nullopt;
+            if (reply.kind != MethodReply::Kind::Success || !pageCount) return passError(reply, *result);
+            m_documents.emplace(id, OpenDocument{path, *pageCount});
+            result->success(map({{"id", id}, {"pageCount", int32_t(*pageCount)}}));
+        });
     }
 
-    void openPage(const EncodableValue& arguments, MethodResult& result) {
+    void openPage(const EncodableValue& arguments, Result result) {
         const auto documentId = integerArgument(mapEntry(arguments, "documentId"));
         const auto page = integerArgument(mapEntry(arguments, "page"));
         if (!documentId || !page)
-            return result.error("bad-arguments", "expected {\"documentId\": int, \"page\": int}");
+            return result->error("bad-arguments", "expected {\"documentId\": int, \"page\": int}");
         const auto document = m_documents.find(*documentId);
         if (document == m_documents.end())
-            return result.error("unknown-document", "no open document with that id");
-        if (*page < 1 || *page > document->second->pageCount()) {
-            return result.error("bad-arguments", "page " + std::to_string(*page) + " is not in the document");
+            return result->error("unknown-document", "no open document with that id");
+        if (*page < 1 || *page > document->second.pageCount) {
+            return result->error("bad-arguments",
+                                 "page " + std::to_string(*page) + " is not in the document");
         }
         const int index = int(*page - 1);
-        const QSizeF points = document->second->pagePointSize(index);
-        const int64_t id = m_nextId++;
-        m_pages.emplace(id, OpenPage{*documentId, index});
-        result.success(EncodableMap{{EncodableValue("id"), EncodableValue(id)},
-                                    {EncodableValue("width"), EncodableValue(points.width())},
-                                    {EncodableValue("height"), EncodableValue(points.height())}});
+        MethodCall size{"pageSize", map({{"document", *documentId}, {"index", index}})};
+        callForDocument(
+            *documentId, std::move(size), [this, documentId = *documentId, index, result](MethodReply reply) {
+                const auto* points = reply.result.get<EncodableList>();
+                if (reply.kind != MethodReply::Kind::Success || !points || points->size() != 2) {
+                    return passError(reply, *result);
+                }
+                const int64_t id = m_nextId++;
+                m_pages.emplace(id, OpenPage{documentId, index});
+                result->success(map({{"id", id}, {"width", (*points)[0]}, {"height", (*points)[1]}}));
+            });
     }
 
-    void renderPage(const EncodableValue& arguments, MethodResult& result) {
+    void renderPage(const EncodableValue& arguments, Result result) {
         const auto pageId = integerArgument(mapEntry(arguments, "pageId"));
         const auto width = integerArgument(mapEntry(arguments, "width"));
         const auto height = integerArgument(mapEntry(arguments, "height"));
@@ -85,40 +130,32 @@ private:
         const auto quality = mapEntry(arguments, "quality") ? integerArgument(mapEntry(arguments, "quality"))
                                                             : std::optional<int64_t>(100);
         if (!pageId || !width || !height || !quality) {
-            return result.error("bad-arguments", "expected {\"pageId\", \"width\", \"height\": int}");
+            return result->error("bad-arguments", "expected {\"pageId\", \"width\", \"height\": int}");
         }
-        if (*width < 1 || *height < 1 || *width > kMaxRenderSide || *height > kMaxRenderSide) {
-            return result.error("bad-arguments", "the render size must be 1 to 16384 pixels a side");
+        if (*width < 1 || *height < 1)
+            return result->error("bad-arguments", "the render size must be at least 1 pixel");
+        if (*width > kMaxRenderPixels / *height) {
+            return result->error("too-large", std::to_string(*width) + " x " + std::to_string(*height) +
+                                                  " pixels is more than a render may have");
         }
-        if (*quality < 0 || *quality > 100) return result.error("bad-arguments", "quality must be 0 to 100");
+        if (*quality < 0 || *quality > 100) return result->error("bad-arguments", "quality must be 0 to 100");
         if (format != "png" && format != "jpeg")
-            return result.error("bad-arguments", "format must be png or jpeg");
+            return result->error("bad-arguments", "format must be png or jpeg");
         const auto page = m_pages.find(*pageId);
-        if (page == m_pages.end()) return result.error("unknown-page", "no open page with that id");
-        const auto document = m_documents.find(page->second.documentId);
-        if (document == m_documents.end())
-            return result.error("unknown-page", "the page's document is closed");
-
-        QImage image = document->second->render(page->second.index, QSize(int(*width), int(*height)));
-        if (image.isNull()) return result.error("render-failed", "the page could not be rendered");
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        bool written;
-        if (format == "png") {
-            written = image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
-        } else {
-            // JPEG has no alpha: the page goes onto white.
-            QImage onWhite(image.size(), QImage::Format_RGB32);
-            onWhite.fill(Qt::white);
-            QPainter painter(&onWhite);
-            painter.drawImage(0, 0, image);
-            painter.end();
-            written = onWhite.save(&buffer, "JPEG", int(*quality));
-        }
-        if (!written)
-            return result.error("render-failed", "the page could not be encoded as " + format.toStdString());
-        result.success(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (page == m_pages.end()) return result->error("unknown-page", "no open page with that id");
+        const OpenPage open = page->second;
+        MethodCall render{"render", map({{"document", open.documentId},
+                                         {"index", open.index},
+                                         {"width", *width},
+                                         {"height", *height},
+                                         {"format", format.toStdString()},
+                                         {"quality", *quality}})};
+        callForDocument(open.documentId, std::move(render), [result](MethodReply reply) {
+            if (reply.kind != MethodReply::Kind::Success || !reply.result.get<std::vector<uint8_t>>()) {
+                return passError(reply, *result);
+            }
+            result->success(reply.result);
+        });
     }
 
     void closePage(const EncodableValue& arguments, MethodResult& result) {
@@ -134,17 +171,34 @@ private:
         if (m_documents.erase(*documentId) == 0)
             return result.error("unknown-document", "no open document with that id");
         std::erase_if(m_pages, [&](const auto& entry) { return entry.second.documentId == *documentId; });
+        // The helper lets go of it in the background; one that was restarted meanwhile never had it.
+        m_helper.call(MethodCall{"close", map({{"document", *documentId}})}, [](MethodReply) {});
         result.success();
     }
 
     MethodChannel m_channel;
-    std::map<int64_t, std::unique_ptr<QPdfDocument>> m_documents;
+    PdfHelperProcess m_helper;
+    std::map<int64_t, OpenDocument> m_documents;
     std::map<int64_t, OpenPage> m_pages;
     int64_t m_nextId = 1;
 };
 
 }  // namespace
 
+QString defaultPdfHelperProgram() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&defaultPdfHelperProgram), &info) == 0 || !info.dli_fname) {
+        return QStringLiteral("morph-pdf-helper");
+    }
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
+           QStringLiteral("/morph-pdf-helper");
+}
+
 void registerPdfRenderingPlugin(PluginRegistrar* registrar) {
-    registrar->addPlugin(std::make_unique<PdfRenderingPlugin>(registrar->messenger()));
+    registerPdfRenderingPlugin(registrar, defaultPdfHelperProgram(), kPdfCallTimeLimitMs);
+}
+
+void registerPdfRenderingPlugin(PluginRegistrar* registrar, QString helperProgram, int timeLimitMs) {
+    registrar->addPlugin(
+        std::make_unique<PdfRenderingPlugin>(registrar->messenger(), std::move(helperProgram), timeLimitMs));
 }

@@ -32,7 +32,7 @@ void PrintTo(const Row& c, std::ostream* out) {
 const Row rows[] = {
     {"convertPngToJpg", &convertPngToJpg, Format::Png, Format::Jpeg, Jpeg::Yuv420},
     {"convertJpgToPng", &convertJpgToPng, Format::Jpeg, Format::Png},
-    {"convertJpgToWebp", &convertJpgToWebp, Format::Jpeg, Format::Png},
+    {"convertJpgToWebp", &convertJpgToWebp, Format::Jpeg, Format::WebP},
     {"convertBmpToPng", &convertBmpToPng, Format::Bmp, Format::Png},
     {"convertPngToBmp", &convertPngToBmp, Format::Png, Format::Bmp},
     {"convertJpgToBmp", &convertJpgToBmp, Format::Jpeg, Format::Bmp},
@@ -141,6 +141,22 @@ void expectBmpLayout(const Bytes& bmp, const Image& source) {
     EXPECT_EQ(int32_t(le32(22)) < 0 ? -int32_t(le32(22)) : int32_t(le32(22)), int32_t(source.height));
 }
 
+// One lossless chunk, which libwebp decodes to the source's pixels exactly: grey widened to RGB,
+// missing alpha opaque.
+void expectLosslessWebP(const Bytes& webp, const Image& source) {
+    EXPECT_EQ(readWebPChunks(webp), std::vector<std::string>{"VP8L"});
+    const LibwebpPicture decoded = decodeWithLibwebp(webp);
+    ASSERT_EQ(decoded.width, int(source.width));
+    ASSERT_EQ(decoded.height, int(source.height));
+    size_t mismatches = 0;
+    for (uint32_t y = 0; y < source.height; ++y)
+        for (uint32_t x = 0; x < source.width; ++x) {
+            const uint8_t* p = decoded.rgba.data() + (size_t(y) * source.width + x) * 4;
+            mismatches += pixelAt(source, x, y) != PaletteEntry{p[0], p[1], p[2], p[3]};
+        }
+    EXPECT_EQ(mismatches, 0u) << "pixels that differ from the source";
+}
+
 void expectWrittenAs(const Row& row, const Bytes& result, const Image& source, size_t frames) {
     ASSERT_EQ(imaging::detectFormat(result), row.target);
     switch (row.target) {
@@ -150,7 +166,7 @@ void expectWrittenAs(const Row& row, const Bytes& result, const Image& source, s
         case Format::Tiff: expectTiffOptions(result, source); break;
         case Format::Ico: expectIcoOptions(result, frames); break;
         case Format::Bmp: expectBmpLayout(result, source); break;
-        case Format::WebP: FAIL() << "no row writes WebP";
+        case Format::WebP: expectLosslessWebP(result, source); break;
     }
 }
 
@@ -399,6 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, AnimatedSource,
                                          Animated{"PngToBmp", &convertPngToBmp, Format::Png, 1},
                                          Animated{"PngToTiff", &convertPngToTiff, Format::Png, 1},
                                          Animated{"PngToGif", &convertPngToGif, Format::Png, 3},
+                                         Animated{"JpgHoldingPngToWebp", &convertJpgToWebp, Format::Png, 1},
                                          Animated{"IcoToPng", &convertIcoToPng, Format::Ico, 3},
                                          Animated{"IcoToJpg", &convertIcoToJpg, Format::Ico, 1}),
                          [](const testing::TestParamInfo<Animated>& info) {
@@ -419,10 +436,53 @@ TEST(ConvertIcoToPng, GivesOneFrameForEachImageOfAnIconWithSeveralSizes) {
     expectPngOptions(*png, 3);
 }
 
-TEST(ConvertJpgToWebp, WritesPngData) {
-    const std::optional<Bytes> result = convertJpgToWebp(imaging::encodeJpeg(gradientPicture(32, 32, 3)));
+// The row decodes by content: whatever the source holds, the result keeps its pixels exactly.
+struct WebPSource {
+    const char* name;
+    Format format;
+    uint8_t channels;
+};
+void PrintTo(const WebPSource& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConvertJpgToWebp : public testing::TestWithParam<WebPSource> {};
+
+TEST_P(ConvertJpgToWebp, KeepsTheDecodedSourceExactly) {
+    const WebPSource& c = GetParam();
+    Image picture = gradientPicture(45, 33, c.channels);
+    if (c.channels == 4 || c.channels == 2)
+        picture.frames[0].data[c.channels - 1] = 0;  // one pixel fully transparent
+    const Bytes source = sourceFile(c.format, picture);
+    const std::optional<Image> decoded = imaging::decodeImage(source);
+    ASSERT_TRUE(decoded);
+    const std::optional<Bytes> result = convertJpgToWebp(source);
     ASSERT_TRUE(result);
-    EXPECT_TRUE(startsWithPngSignature(*result));
+    expectLosslessWebP(*result, *decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ConvertJpgToWebp,
+    testing::Values(WebPSource{"RgbJpeg", Format::Jpeg, 3}, WebPSource{"RgbPng", Format::Png, 3},
+                    WebPSource{"RgbaPng", Format::Png, 4}, WebPSource{"GreyPng", Format::Png, 1},
+                    WebPSource{"GreyAlphaPng", Format::Png, 2}, WebPSource{"RgbaBmp", Format::Bmp, 4}),
+    [](const testing::TestParamInfo<WebPSource>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// An icon whose first image is smaller than a later one: the JPEG is that first image at its own
+// size, not the largest canvas with the image in a corner on black.
+TEST(ConvertIcoToJpg, GivesTheFirstImageAtItsOwnSize) {
+    const Bytes ico =
+        iconFile({solidFrames(16, 16, 4, {threeColours[0]}), solidFrames(32, 32, 4, {threeColours[1]})});
+    const std::optional<Bytes> jpg = convertIcoToJpg(ico);
+    ASSERT_TRUE(jpg);
+    const Image back = imaging::decodeJpeg(*jpg);
+    EXPECT_EQ(back.width, 16u);
+    EXPECT_EQ(back.height, 16u);
+    EXPECT_TRUE(near(pixelAt(back, 15, 15), threeColours[0], 12));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 #include <zlib.h>
 
 using imaging::Bytes;
@@ -75,6 +76,38 @@ PngFrameRows rowsOf(const Bytes& compressed, uint32_t width, uint32_t height, ui
 }
 
 }  // namespace
+
+std::vector<std::string> readWebPChunks(ByteView webp) {
+    std::vector<std::string> names;
+    if (webp.size() < 12 || std::memcmp(webp.data(), "RIFF", 4) != 0 ||
+        std::memcmp(webp.data() + 8, "WEBP", 4) != 0) {
+        ADD_FAILURE() << "no RIFF/WEBP header";
+        return names;
+    }
+    auto le32 = [&](size_t at) {
+        return uint32_t(webp[at]) | uint32_t(webp[at + 1]) << 8 | uint32_t(webp[at + 2]) << 16 |
+               uint32_t(webp[at + 3]) << 24;
+    };
+    EXPECT_EQ(uint64_t(le32(4)) + 8, webp.size()) << "RIFF size";
+    for (size_t at = 12; at + 8 <= webp.size();) {
+        names.emplace_back(reinterpret_cast<const char*>(webp.data() + at), 4);
+        const uint64_t size = le32(at + 4);
+        at += 8 + size + (size & 1);
+    }
+    return names;
+}
+
+LibwebpPicture decodeWithLibwebp(ByteView webp) {
+    LibwebpPicture picture;
+    uint8_t* rgba = WebPDecodeRGBA(webp.data(), webp.size(), &picture.width, &picture.height);
+    if (!rgba) {
+        ADD_FAILURE() << "libwebp cannot decode the file";
+        return picture;
+    }
+    picture.rgba.assign(rgba, rgba + size_t(picture.width) * picture.height * 4);
+    WebPFree(rgba);
+    return picture;
+}
 
 bool startsWithPngSignature(ByteView bytes) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

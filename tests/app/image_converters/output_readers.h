@@ -9,8 +9,8 @@
 
 // Readers that take written files apart, so that tests can check what reached the bytes: JPEG frame
 // headers and quantisation tables, PNG chunks and filter bytes, GIF colour tables, TIFF tags, ICO
-// directories, BMP headers. Each one fails the current test (GoogleTest ADD_FAILURE) on data it cannot
-// walk and returns what it read so far.
+// directories, BMP headers, WebP chunks. Each one fails the current test (GoogleTest ADD_FAILURE) on data it
+// cannot walk and returns what it read so far.
 
 struct JpegComponent {
     int id = 0;
@@ -57,3 +57,13 @@ struct IcoEntry {
 std::vector<IcoEntry> readIcoEntries(imaging::ByteView ico);
 
 bool startsWithPngSignature(imaging::ByteView bytes);
+
+// The chunk names of a RIFF/WEBP file ("VP8L", ...), after checking its header and RIFF size.
+std::vector<std::string> readWebPChunks(imaging::ByteView webp);
+
+// The picture as libwebp itself decodes it, 8-bit RGBA, with its size.
+struct LibwebpPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+LibwebpPicture decodeWithLibwebp(imaging::ByteView webp);

@@ -335,6 +335,25 @@ TEST(BmpRefused, ABigClaimWithoutItsRowsTouchesNoPictureSizedMemory) {
     EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
 }
 
+// A 1,102-byte RLE8 file that claims 20000 x 20000 and whose data ends at once would take 400 MB of
+// indices; it is refused, naming the claim, before any is allocated.
+TEST(BmpRefused, ASmallRleFileClaimingAHugePictureTouchesNoPictureSizedMemory) {
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101;
+    const Bytes bmp = makeBmp({.width = 20000,
+                               .height = 20000,
+                               .bitCount = 8,
+                               .compression = 1,
+                               .palette = palette,
+                               .pixels = Bytes(24, 0)});
+    ASSERT_EQ(bmp.size(), 1102u);
+    const uint64_t before = imaging::test::peakResidentBytes();
+    const std::string text =
+        imaging::test::expectImageError(ErrorCode::TooLarge, [&] { imaging::decodeBmp(bmp); });
+    EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
+    EXPECT_NE(text.find("20000 x 20000"), std::string::npos) << text;
+}
+
 // Pictures of every kind the encoder takes, filled with a pattern that varies every sample.
 Image pattern(uint8_t channels, uint8_t bitDepth, bool palette) {
     Image image;

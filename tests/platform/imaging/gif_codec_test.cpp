@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "fixtures_failing_allocation.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
 #include "imaging/limits.h"
@@ -382,6 +383,38 @@ TEST(GifEncode, RefusesPicturesTheFormatCannotHold) {
     Image broken = imaging::makeImage(2, 2, 3);
     broken.frames[0].data.resize(5);
     EXPECT_THROW(imaging::encodeGif(broken), ImageError);
+}
+
+// A file of a few hundred bytes whose logical screen claims 18425 x 17993 around one 32 x 32 frame
+// would cost every GIF row 1.3 GB of canvas; it is refused, naming the claim, before any is allocated.
+TEST(GifRefused, ASmallFileClaimingAHugeScreenTouchesNoPictureSizedMemory) {
+    // A one-colour 32 x 32 picture as the encoder writes it, its screen then widened.
+    Bytes gif = imaging::encodeGif(imaging::makeImage(32, 32, 3));
+    const uint8_t screen[4] = {18425 & 0xFF, 18425 >> 8, 17993 & 0xFF, 17993 >> 8};
+    std::memcpy(gif.data() + 6, screen, 4);
+    ASSERT_LT(gif.size(), 1024u);
+    const uint64_t before = imaging::test::peakResidentBytes();
+    const std::string text =
+        imaging::test::expectImageError(ErrorCode::TooLarge, [&] { imaging::decodeGif(gif); });
+    EXPECT_LT(imaging::test::peakResidentBytes() - before, 64u << 20);
+    EXPECT_NE(text.find("18425 x 17993"), std::string::npos) << text;
+}
+
+// Noise LZW-codes to more bytes than pixels, so the output outgrows what the encoder reserves for it
+// and has to grow inside giflib's write callback; an allocation that fails there comes back as an
+// ImageError through giflib's own error return, never as an exception through giflib. (Large
+// allocations of the encoder's own, outside giflib, fail as std::bad_alloc.)
+TEST(GifEncode, AFailedAllocationInTheWriteCallbackArrivesAsAnImageError) {
+    Image noise = imaging::makeImage(511, 512, 3);  // coded on the calling thread
+    uint32_t state = 12345;
+    for (uint8_t& sample : noise.frames[0].data)
+        sample = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+    const size_t reserved = size_t(noise.width) * noise.height + 65536;
+    const imaging::test::FaultOutcomes outcomes =
+        imaging::test::failEachAllocation([&] { imaging::encodeGif(noise); }, reserved + 1);
+    ASSERT_GT(outcomes.allocations, 0u);
+    EXPECT_GT(outcomes.imageErrors, 0u) << "no failure in the write callback came back as an ImageError";
+    EXPECT_EQ(outcomes.completed, 0u) << "a lost allocation went unnoticed";
 }
 
 // Every file of the corpus ends in a picture, nothing or an ImageError, also the decompression bombs;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "fixtures_synthetic.h"
 #include "imaging/codecs.h"
 #include "imaging/error.h"
+#include "workers/pool.h"
 
 namespace imaging {
 namespace {
@@ -259,6 +261,91 @@ TEST(JpegEncodeStriped, IsOneCleanStreamWithRestartMarkers) {
     EXPECT_EQ(maxDifference(reference, decodeJpeg(file)), 0);
     EXPECT_LE(maxDifference(reference, source), 16);
 }
+
+// The whole picture in one pass with plain libjpeg, with the settings the encoder documents and the
+// given restart interval; `app1` is written as an APP1 marker when it is not empty.
+Bytes singlePassWithLibjpeg(const Image& rgb, const JpegOptions& options, unsigned restartInterval,
+                            const Bytes& app1) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = rgb.width;
+    cinfo.image_height = rgb.height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.optimize_coding = FALSE;
+    const int luma = options.chroma == ChromaSubsampling::Yuv420 ? 2 : 1;
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = luma;
+    for (int c = 1; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    cinfo.restart_interval = restartInterval;
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+    for (uint32_t y = 0; y < rgb.height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.frames[0].data.data() + size_t(y) * rgb.width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+struct StripedCase {
+    const char* name;
+    ChromaSubsampling chroma;
+    unsigned threads;  // of the worker pool
+    uint16_t orientation;
+};
+
+void PrintTo(const StripedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JpegStripedBytes : public testing::TestWithParam<StripedCase> {
+protected:
+    void TearDown() override { workers::setThreadCount(std::thread::hardware_concurrency()); }
+};
+
+// The stripes joined under one header are byte for byte what one pass over the whole picture writes
+// with the same restart interval, however many threads encode the stripes.
+TEST_P(JpegStripedBytes, EqualSinglePassEncodeWithTheSameRestartInterval) {
+    const StripedCase& c = GetParam();
+    workers::setThreadCount(c.threads);
+    Image source = pattern(1031, 1100, 3);  // over 1 MP; neither side a multiple of a MCU
+    source.orientation = c.orientation;
+    const JpegOptions options{92, c.chroma};
+    const Bytes striped = encodeJpeg(source, options);
+
+    const auto segments = headerSegments(striped);
+    const Segment* dri = find(segments, 0xdd);
+    ASSERT_NE(dri, nullptr);
+    ASSERT_GT(countMarkers(striped, 0xd0, 0xd7), 1);
+    Bytes app1;
+    if (const Segment* exif = find(segments, 0xe1))
+        app1.assign(striped.begin() + exif->at + 4, striped.begin() + exif->at + 2 + exif->length);
+    EXPECT_EQ(app1.empty(), c.orientation == 1);
+
+    const Bytes reference = singlePassWithLibjpeg(source, options, be16(striped, dri->at + 4), app1);
+    ASSERT_EQ(striped.size(), reference.size());
+    EXPECT_TRUE(striped == reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChromaAndThreads, JpegStripedBytes,
+    testing::Values(StripedCase{"yuv420OneThread", ChromaSubsampling::Yuv420, 1, 1},
+                    StripedCase{"yuv420EightThreads", ChromaSubsampling::Yuv420, 8, 1},
+                    StripedCase{"yuv444OneThread", ChromaSubsampling::Yuv444, 1, 1},
+                    StripedCase{"yuv444EightThreads", ChromaSubsampling::Yuv444, 8, 1},
+                    StripedCase{"yuv420WithOrientation", ChromaSubsampling::Yuv420, 8, 6}),
+    [](const testing::TestParamInfo<StripedCase>& info) { return std::string(info.param.name); });
 
 TEST(JpegOrientation, IsWrittenAsExifAndReadBack) {
     for (uint16_t orientation : {1, 3, 6, 8}) {

@@ -299,8 +299,9 @@ TEST(PngDecoder, DamagedStreamsRaise) {
     const Bytes endCrc = pngFile({header, pngChunk("IDAT", stream), withBadCrc(end)});
     const Bytes unknownCritical =
         pngFile({header, pngChunk("IDAT", stream), pngChunk("ABCD", Bytes{1}), end});
+    // Under the decompression-ratio guard's 256 MiB, so that the short data is what refuses it.
     const Bytes bigClaim =
-        pngFile({ihdr(20000, 20000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), end});
+        pngFile({ihdr(8000, 8000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), end});
     const std::pair<const char*, const Bytes*> cases[] = {
         {"IHDR CRC", &badCrc},
         {"cut short", &truncated},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -164,7 +165,9 @@ TEST_F(PdfRendering, failuresAreErrorReplies) {
         {"unknownPage", "renderPage", map({{"pageId", 999}, {"width", 10}, {"height", 10}}), "unknown-page"},
         {"zeroWidth", "renderPage", map({{"pageId", pageId}, {"width", 0}, {"height", 10}}), "bad-arguments"},
         {"hugeRender", "renderPage", map({{"pageId", pageId}, {"width", 100000}, {"height", 100000}}),
-         "bad-arguments"},
+         "too-large"},
+        {"justOverTheBudget", "renderPage", map({{"pageId", pageId}, {"width", 8001}, {"height", 10000}}),
+         "too-large"},
         {"badFormat", "renderPage",
          map({{"pageId", pageId}, {"width", 10}, {"height", 10}, {"format", "gif"}}), "bad-arguments"},
         {"badQuality", "renderPage",
@@ -173,4 +176,88 @@ TEST_F(PdfRendering, failuresAreErrorReplies) {
     };
     for (const Case& c : cases) EXPECT_EQ(errorCode(c.method, c.arguments), c.code) << c.name;
     EXPECT_THROW(call("rotatePage", {}), client::MissingPluginError);
+}
+
+// The corpus documents through the real renderer: PNG keeps the page's blank parts transparent, JPEG
+// puts them on white.
+TEST_F(PdfRendering, rendersCorpusDocumentsOnTheirBackgrounds) {
+    const QString corpus = QStringLiteral(MORPH_CORPUS_DIR "/pdf/pdfium/");
+    for (const char* name :
+         {"hello_world.pdf", "rectangles_multi_pages.pdf", "text_color.pdf", "rotated_text.pdf"}) {
+        const EncodableValue document = call("openDocument", map({{"path", (corpus + name).toStdString()}}));
+        ASSERT_GE(integer(document, "pageCount"), 1) << name;
+        const EncodableValue page =
+            call("openPage", map({{"documentId", integer(document, "id")}, {"page", 1}}));
+        const int64_t pageId = integer(page, "id");
+        const QImage png = render(pageId, "png");
+        const QImage jpeg = render(pageId, "jpeg", 100);
+        ASSERT_FALSE(png.isNull()) << name;
+        ASSERT_FALSE(jpeg.isNull()) << name;
+        EXPECT_TRUE(png.hasAlphaChannel()) << name;
+        EXPECT_FALSE(jpeg.hasAlphaChannel()) << name;
+        // Where the PNG is transparent, the JPEG is white; where it is opaque, they agree.
+        int transparent = 0;
+        for (int y = 0; y < png.height(); y += 7)
+            for (int x = 0; x < png.width(); x += 7) {
+                const QRgb p = png.pixel(x, y), j = jpeg.pixel(x, y);
+                if (qAlpha(p) == 0) {
+                    ++transparent;
+                    EXPECT_GT(qGray(j), 240) << name << " " << x << "," << y;
+                } else if (qAlpha(p) == 255) {
+                    EXPECT_NEAR(qGray(p), qGray(j), 24) << name << " " << x << "," << y;
+                }
+            }
+        EXPECT_GT(transparent, 0) << name << ": the page has blank parts";
+        call("closeDocument", map({{"documentId", integer(document, "id")}}));
+    }
+}
+
+// A helper that crashes or hangs: the call ends in an error and the next call gets a new helper.
+class MisbehavingHelper : public PdfRendering {
+protected:
+    void SetUp() override { client::setAppHost(&host); }
+
+    void start(QStringList mode, int timeLimitMs = 5000) {
+        const QString program = QStringLiteral(MISBEHAVING_PDF_HELPER);
+        // The plug-in starts its helper without arguments; a wrapper script passes the mode.
+        const QString script = folder.filePath("helper.sh");
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\nexec '" + program + "' " + mode.join(' ') + "\n").toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        registerPdfRenderingPlugin(&registrar, script, timeLimitMs);
+    }
+
+    int64_t openPageOfNewDocument() {
+        const EncodableValue document = call("openDocument", map({{"path", "/any.pdf"}}));
+        return integer(call("openPage", map({{"documentId", integer(document, "id")}, {"page", 1}})), "id");
+    }
+
+    std::string renderError(int64_t pageId) {
+        return errorCode("renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}}));
+    }
+};
+
+TEST_F(MisbehavingHelper, aCrashIsAnErrorOfThatCallAndTheNextCallWorks) {
+    start({"crash"});
+    const int64_t pageId = openPageOfNewDocument();
+    EXPECT_EQ(renderError(pageId), "helper-failed");
+    EXPECT_EQ(renderError(pageId), "helper-failed") << "the document was opened again in a new helper";
+    EXPECT_NO_THROW(openPageOfNewDocument());
+}
+
+TEST_F(MisbehavingHelper, aHangRunsIntoTheTimeLimit) {
+    start({"hang"}, 300);
+    const int64_t pageId = openPageOfNewDocument();
+    EXPECT_EQ(renderError(pageId), "timeout");
+    EXPECT_NO_THROW(openPageOfNewDocument()) << "a new helper answers";
+}
+
+TEST_F(MisbehavingHelper, documentsOpenBeforeACrashAreOpenedAgain) {
+    start({"crash-once", folder.filePath("crashed")});
+    const int64_t pageId = openPageOfNewDocument();
+    EXPECT_EQ(renderError(pageId), "helper-failed");
+    const EncodableValue bytes = call("renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}}));
+    EXPECT_EQ(*bytes.get<std::vector<uint8_t>>(), std::vector<uint8_t>{7});
 }

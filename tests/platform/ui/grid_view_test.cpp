@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -85,6 +88,36 @@ TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheLayoutChanges) {
     QCoreApplication::processEvents();
     EXPECT_EQ(changing.layout().columns, 4);
     EXPECT_EQ(made, madeBefore + 6);
+}
+
+TEST(GridView, TabWalksEveryCellInOrderAlsoThoseNotYetInView) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new ui::GridView(
+        30, [](int i) { return new QPushButton(QString::number(i)); },
+        [](int) {
+            return ui::GridLayout{2, 0, 1.0};
+        });
+    layout->addWidget(grid);
+    // Made after the grid, so it comes before cells made later in the window's tab chain unless
+    // the grid puts them in their place.
+    auto* after = new QPushButton(QStringLiteral("after"));
+    layout->addWidget(after);
+    window.resize(200, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->cell(29), nullptr);
+    ASSERT_NE(grid->cell(0), nullptr);
+    grid->cell(0)->setFocus();
+    for (int index = 1; index < 30; ++index) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(grid->cell(index), nullptr) << index;
+        ASSERT_EQ(QApplication::focusWidget(), grid->cell(index)) << index;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(grid->focusPolicy(), Qt::NoFocus) << "the frame around the cells is no Tab stop";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QSignalSpy>
@@ -28,6 +29,14 @@ TEST(Icons, AnIconButtonCarriesItsTooltipAndClicks) {
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+    // From the keyboard, and named for assistive technology by its tooltip.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&button, key);
+    EXPECT_EQ(clicked.count(), 4);
+    EXPECT_NE(button.focusPolicy() & Qt::TabFocus, 0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Clear search");
 
     ui::Icon unknown("no_such_icon", 24);
     unknown.show();

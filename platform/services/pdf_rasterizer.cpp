@@ -1,0 +1,102 @@
+#include "services/pdf_rasterizer.h"
+
+#include "contracts/pdf_rendering.h"
+#include "engine/module/method_channel.h"
+
+using vellum::EncodableMap;
+using vellum::EncodableValue;
+
+namespace services {
+
+namespace {
+
+const vellum::client::MethodChannel& channel() {
+    static const vellum::client::MethodChannel pdfRendering(kPdfRenderingChannel);
+    return pdfRendering;
+}
+
+EncodableValue map(std::initializer_list<std::pair<const char*, EncodableValue>> entries) {
+    EncodableMap values;
+    for (const auto& [key, value] : entries) values.emplace(EncodableValue(key), value);
+    return values;
+}
+
+const EncodableValue& entry(const EncodableValue& reply, const char* key) {
+    static const EncodableValue none;
+    const auto* values = reply.get<EncodableMap>();
+    if (!values) return none;
+    const auto found = values->find(EncodableValue(key));
+    return found == values->end() ? none : found->second;
+}
+
+int64_t integer(const EncodableValue& value) {
+    if (const auto* small = value.get<int32_t>()) return *small;
+    if (const auto* large = value.get<int64_t>()) return *large;
+    throw vellum::client::MethodCallError("bad-reply", "the PDF renderer's reply lacks a number", {});
+}
+
+double real(const EncodableValue& value) {
+    if (const auto* number = value.get<double>()) return *number;
+    return double(integer(value));
+}
+
+std::unique_ptr<PdfRasterizer>& installed() {
+    static std::unique_ptr<PdfRasterizer> rasterizer;
+    return rasterizer;
+}
+
+}  // namespace
+
+// Arguments are made before each co_await: GCC 12 mishandles temporaries inside a co_await expression.
+QCoro::Task<PdfDocument> PdfRasterizer::openPdf(QString path) {
+    std::string method = "openDocument";
+    EncodableValue arguments = map({{"path", path.toStdString()}});
+    const EncodableValue reply = co_await channel().invokeMethod(std::move(method), std::move(arguments));
+    co_return PdfDocument{integer(entry(reply, "id")), int(integer(entry(reply, "pageCount")))};
+}
+
+QCoro::Task<PdfPage> PdfRasterizer::loadPage(PdfDocument document, int number) {
+    std::string method = "openPage";
+    EncodableValue arguments = map({{"documentId", document.id}, {"page", int32_t(number)}});
+    const EncodableValue reply = co_await channel().invokeMethod(std::move(method), std::move(arguments));
+    co_return PdfPage{integer(entry(reply, "id")), real(entry(reply, "width")), real(entry(reply, "height"))};
+}
+
+QCoro::Task<std::optional<RenderedImage>> PdfRasterizer::renderPage(PdfPage page, double width, double height,
+                                                                    RenderFormat format, int quality) {
+    const auto pixelWidth = int64_t(width), pixelHeight = int64_t(height);
+    std::string method = "renderPage";
+    EncodableValue arguments = map({{"pageId", page.id},
+                                    {"width", pixelWidth},
+                                    {"height", pixelHeight},
+                                    {"format", format == RenderFormat::Png ? "png" : "jpeg"},
+                                    {"quality", int32_t(quality)}});
+    EncodableValue reply = co_await channel().invokeMethod(std::move(method), std::move(arguments));
+    const auto* bytes = reply.get<std::vector<uint8_t>>();
+    if (!bytes || bytes->empty()) co_return std::nullopt;
+    co_return RenderedImage{std::move(*const_cast<std::vector<uint8_t>*>(bytes)), int(pixelWidth),
+                            int(pixelHeight)};
+}
+
+QCoro::Task<> PdfRasterizer::closePdfPage(PdfPage page) {
+    std::string method = "closePage";
+    EncodableValue arguments = map({{"pageId", page.id}});
+    co_await channel().invokeMethod(std::move(method), std::move(arguments));
+}
+
+QCoro::Task<> PdfRasterizer::closePdf(PdfDocument document) {
+    std::string method = "closeDocument";
+    EncodableValue arguments = map({{"documentId", document.id}});
+    co_await channel().invokeMethod(std::move(method), std::move(arguments));
+}
+
+PdfRasterizer& PdfRasterizer::instance() {
+    static PdfRasterizer standard;
+    return installed() ? *installed() : standard;
+}
+
+void PdfRasterizer::setInstance(std::unique_ptr<PdfRasterizer> rasterizer) {
+    installed() = std::move(rasterizer);
+}
+
+}  // namespace services

@@ -1,0 +1,164 @@
+"""The program as assistive technology sees it: its AT-SPI tree, searched by role and name.
+
+Roles are AT-SPI role names as pyatspi gives them ("push button", "text", "dialog", "label",
+"frame", ...). Every look-up polls until it holds or its timeout ends; nothing here sleeps a fixed time.
+pyatspi is imported on first use, after the desktop session has set up DISPLAY and the buses.
+"""
+
+from .wait import wait_until
+
+_pyatspi = None
+
+
+def _atspi():
+    global _pyatspi
+    if _pyatspi is None:
+        import pyatspi  # noqa: E402 -- needs the session's buses, see the module comment
+        _pyatspi = pyatspi
+    return _pyatspi
+
+
+def application(pid, timeout=30):
+    """The accessible application of the process ``pid``, once it is on the bus."""
+    pyatspi = _atspi()
+    desktop = pyatspi.Registry.getDesktop(0)
+
+    def find():
+        desktop.clear_cache()
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.get_process_id() == pid:
+                # No cache: the test reads the tree between events it does not dispatch.
+                from gi.repository import Atspi
+                app.set_cache_mask(Atspi.Cache.NONE)
+                return app
+        return None
+
+    return wait_until(find, timeout=timeout, what="process %d on the accessibility bus" % pid,
+                      describe=lambda: [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)])
+
+
+def is_showing(accessible):
+    return accessible.getState().contains(_atspi().STATE_SHOWING)
+
+
+def has_state(accessible, state_name):
+    """``state_name`` as in pyatspi without its prefix: "focused", "focusable", "checked", ..."""
+    return accessible.getState().contains(getattr(_atspi(), "STATE_" + state_name.upper()))
+
+
+def walk(root, showing_only=True):
+    """Every accessible under ``root`` (``root`` itself first), depth first, in child order.
+    With ``showing_only``, subtrees that are not on screen are left out."""
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        try:
+            if showing_only and node is not root and not is_showing(node):
+                continue
+            count = node.childCount
+        except Exception:
+            continue  # gone while we walked
+        yield node
+        stack.extend(node.getChildAtIndex(i) for i in reversed(range(count)))
+
+
+def find_all(root, role=None, name=None, showing_only=True):
+    """The accessibles under ``root`` with that role name and that exact name (either may be None)."""
+    found = []
+    for node in walk(root, showing_only):
+        try:
+            if (role is None or node.getRoleName() == role) and (name is None or node.name == name):
+                found.append(node)
+        except Exception:
+            continue
+    return found
+
+
+def names_of(root, role, showing_only=True):
+    return [node.name for node in find_all(root, role, showing_only=showing_only)]
+
+
+def find(root, role, name, timeout=10):
+    """The first showing accessible with that role and name, waited for."""
+    return wait_until(lambda: next(iter(find_all(root, role, name)), None), timeout=timeout,
+                      what="a %s named %r" % (role, name),
+                      describe=lambda: "%ss named %s" % (role, names_of(root, role)))
+
+
+def wait_gone(root, role, name, timeout=10):
+    wait_until(lambda: not find_all(root, role, name), timeout=timeout,
+               what="the %s named %r to go away" % (role, name))
+
+
+def actions(accessible):
+    action = accessible.queryAction()
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def press(accessible):
+    """Presses a control through its accessible action ("Press", as a screen reader does)."""
+    action = accessible.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    for wanted in ("press", "click", "activate"):
+        if wanted in names:
+            if not action.doAction(names.index(wanted)):
+                raise AssertionError("the %s %r refused its %s action" % (accessible.getRoleName(),
+                                                                          accessible.name, wanted))
+            return
+    raise AssertionError("the %s %r has no press action, only %s" % (accessible.getRoleName(),
+                                                                      accessible.name, names))
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def focused(root):
+    """The showing accessible that has the keyboard focus, or None. A widget whose focus goes to a
+    child (a field around its line edit) reads as focused too: the deepest one is the focus."""
+    pyatspi = _atspi()
+    found = None
+    for node in walk(root):
+        try:
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                found = node
+        except Exception:
+            continue
+    return found
+
+
+def describe(accessible):
+    try:
+        return "%s %r" % (accessible.getRoleName(), accessible.name)
+    except Exception as error:
+        return "<gone: %r>" % error
+
+
+def dump(root):
+    """The whole tree under ``root`` as indented lines: role, name, states that matter, actions."""
+    pyatspi = _atspi()
+    interesting = [("showing", pyatspi.STATE_SHOWING), ("focused", pyatspi.STATE_FOCUSED),
+                   ("focusable", pyatspi.STATE_FOCUSABLE), ("enabled", pyatspi.STATE_ENABLED)]
+    lines = []
+
+    def visit(node, depth):
+        try:
+            states = node.getState()
+            flags = [label for label, state in interesting if states.contains(state)]
+            try:
+                acts = actions(node)
+            except Exception:
+                acts = []
+            lines.append("%s%s %r [%s]%s" % ("  " * depth, node.getRoleName(), node.name, ",".join(flags),
+                                             (" actions=%s" % acts) if acts else ""))
+            for index in range(node.childCount):
+                visit(node.getChildAtIndex(index), depth + 1)
+        except Exception as error:
+            lines.append("%s<gone: %r>" % ("  " * depth, error))
+
+    visit(root, 0)
+    return "\n".join(lines)

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Image conversions from the card to the file in Downloads, through the real open-file dialog."""
+
+import glob
+import os
+import re
+import tempfile
+import time
+import unittest
+
+from morph_e2e import accessible, file_dialog, files, keyboard
+from morph_e2e.case import ProgramTestCase, main
+from morph_e2e.wait import wait_until
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGES_BUILT = bool(glob.glob(os.path.join(HERE, "..", "..", "app", "image_converters", "*_page.cpp")))
+NOT_YET = "the image converter pages are not in this tree yet"
+
+SAVED_TEXT = "Your image has been saved to the Downloads folder."
+
+
+def expect_jpeg_420(test, path):
+    test.assertEqual(files.identify(path), ["JPEG 640 480"])
+    test.assertEqual(files.jpeg_sampling_factors(path), "2x2,1x1,1x1")
+
+
+def expect_png_320x200(test, path):
+    test.assertEqual(files.identify(path), ["PNG 320 200"])
+
+
+def expect_icon_256(test, path):
+    # A 100 x 50 picture is stretched to one 256 x 256 icon image.
+    test.assertEqual(files.identify(path), ["ICO 256 256"])
+
+
+# card, select button, fixture (name, width, height, ImageMagick format), target word, whether the
+# row converts by itself once the file is picked, extension written, check of the written file.
+ROWS = {
+    "PNG to JPG": ("Select Png File", ("photo.png", 640, 480, "png24"), "JPG", False, ".jpg", expect_jpeg_420),
+    "TIFF to PNG": ("Select Tiff File", ("scan.tiff", 320, 200, "tiff"), "PNG", True, ".png", expect_png_320x200),
+    "PNG to ICO": ("Select Png File", ("wide.png", 100, 50, "png24"), "ICO", False, ".ico", expect_icon_256),
+}
+
+
+@unittest.skipUnless(PAGES_BUILT, NOT_YET)
+class ImagePages(ProgramTestCase):
+    def setUp(self):
+        super().setUp()
+        self.fixtures = tempfile.mkdtemp(prefix="fixtures-", dir=self.session.work)
+
+    def find(self, role, name, timeout=10):
+        return accessible.find(self.program.window, role, name, timeout)
+
+    def fixture(self, name, width, height, fmt):
+        return files.make_image(os.path.join(self.fixtures, name), width, height, fmt)
+
+    def open_card(self, title, select_label, keys=False):
+        card = self.find("push button", title)
+        if keys:  # as a keyboard user: focus on the card, then Return
+            card.queryComponent().grabFocus()
+            wait_until(lambda: accessible.has_state(card, "focused"), what="focus on the card " + title)
+            keyboard.press_keys(self.session, "Return")
+        else:
+            accessible.press(card)
+        return self.find("push button", select_label)
+
+    def pick(self, select_label, path):
+        accessible.press(self.find("push button", select_label))
+        file_dialog.choose(self.program, path)
+
+    def convert_and_download(self, target, by_itself):
+        if not by_itself:
+            accessible.press(self.find("push button", "Convert to " + target))
+        download = self.find("push button", "Download " + target, timeout=60)
+        accessible.press(download)
+        # The dialog closes itself 2 s after it shows, so it is looked for before the file.
+        wait_until(lambda: accessible.find_all(self.program.window, None, SAVED_TEXT)
+                   or accessible.find_all(self.program.window, None, "Download complete"),
+                   timeout=20, interval=0.02, what="the \"Download complete\" dialog")
+
+    def convert_row(self, title, expected_name, keys=False):
+        select_label, fixture, target, by_itself, _extension, check = ROWS[title]
+        self.open_card(title, select_label, keys)
+        self.pick(select_label, self.fixture(*fixture))
+        self.convert_and_download(target, by_itself)
+        path = files.wait_for_file(self.program.downloads, re.escape(expected_name))
+        check(self, path)
+        # The page is reset once the file is saved.
+        self.find("push button", "Convert to " + target)
+        return path
+
+    def test_png_to_jpg_writes_a_4_2_0_jpeg_and_a_second_save_takes_the_next_name(self):
+        day = time.localtime()
+        first = files.output_file_name("IMG", ".jpg", day)
+        self.convert_row("PNG to JPG", first)
+        select_label, fixture, target, *_ = ROWS["PNG to JPG"]
+        self.pick(select_label, os.path.join(self.fixtures, fixture[0]))
+        self.convert_and_download(target, False)
+        second = first.replace(".jpg", " (1).jpg")
+        files.wait_for_file(self.program.downloads, re.escape(second))
+        expect_jpeg_420(self, os.path.join(self.program.downloads, first))
+        self.assertEqual(self.program.downloads_listing(), [first, second], "nothing else, no temporary files")
+
+    def test_tiff_to_png_converts_by_itself_and_is_driven_from_the_keyboard(self):
+        name = files.output_file_name("IMG", ".png")
+        self.convert_row("TIFF to PNG", name, keys=True)
+        self.assertEqual(self.program.downloads_listing(), [name])
+
+    def test_png_to_ico_gives_one_256_pixel_icon(self):
+        name = files.output_file_name("IMG", ".ico")
+        self.convert_row("PNG to ICO", name)
+        self.assertEqual(self.program.downloads_listing(), [name])
+
+    def test_a_file_one_byte_over_50_mib_is_refused_with_file_too_large(self):
+        big = files.make_sized_file(os.path.join(self.fixtures, "huge.png"), 52428801)
+        self.open_card("PNG to JPG", "Select Png File")
+        self.pick("Select Png File", big)
+        wait_until(lambda: accessible.find_all(self.program.window, None, "File Too Large"),
+                   timeout=15, interval=0.02, what="the snack bar \"File Too Large\"")
+        self.find("push button", "Convert to JPG")
+        self.assertEqual(self.program.downloads_listing(), [])
+
+
+if __name__ == "__main__":
+    main()

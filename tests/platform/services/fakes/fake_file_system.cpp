@@ -1,0 +1,66 @@
+#include "fake_file_system.h"
+
+#include <cerrno>
+
+#include <QFileInfo>
+
+#include "services/numbered_name.h"
+
+using services::Bytes;
+using services::FileError;
+
+bool FakeFileSystem::exists(const QString& path) const {
+    m_checks.push_back(path);
+    if (m_existsError) throw *m_existsError;
+    return m_files.count(path) > 0;
+}
+
+std::optional<services::FileStatus> FakeFileSystem::status(const QString& path) const {
+    const auto found = m_files.find(path);
+    if (found == m_files.end()) return std::nullopt;
+    return services::FileStatus{static_cast<int64_t>(found->second.bytes.size()), found->second.lastModified};
+}
+
+QCoro::Task<Bytes> FakeFileSystem::readFile(QString path) const {
+    const auto found = m_files.find(path);
+    if (found == m_files.end())
+        throw FileError(ENOENT, "Cannot open " + path + ": No such file or directory");
+    co_return found->second.bytes;
+}
+
+QCoro::Task<QString> FakeFileSystem::saveNewFile(QString targetPath, Bytes bytes) const {
+    if (m_writeError) throw *m_writeError;
+    // The same naming as the real one: on from the number the target already carries.
+    const QFileInfo target(targetPath);
+    const services::NumberedName start = services::parseNumberedName(target.fileName());
+    for (int n = start.number;; ++n) {
+        const QString candidate = target.path() + "/" + services::numberedFileName(start.base, n);
+        if (m_files.count(candidate)) continue;
+        m_files[candidate] = File{std::move(bytes)};
+        m_saved.push_back(candidate);
+        co_return candidate;
+    }
+}
+
+QCoro::Task<> FakeFileSystem::writeOwnFile(QString path, Bytes bytes) const {
+    if (m_writeError) throw *m_writeError;
+    m_files[path] = File{std::move(bytes)};
+    co_return;
+}
+
+void FakeFileSystem::addFile(const QString& path, Bytes bytes, QDateTime lastModified) {
+    File file{std::move(bytes)};
+    if (lastModified.isValid()) file.lastModified = std::move(lastModified);
+    m_files[path] = std::move(file);
+}
+
+FakeFileSystem& FakeFileSystem::install() {
+    auto fileSystem = std::make_unique<FakeFileSystem>();
+    FakeFileSystem& installed = *fileSystem;
+    services::FileSystem::setInstance(std::move(fileSystem));
+    return installed;
+}
+
+void FakeFileSystem::uninstall() {
+    services::FileSystem::setInstance(nullptr);
+}
