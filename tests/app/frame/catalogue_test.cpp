@@ -10,6 +10,12 @@ using namespace morphello;
 
 namespace {
 
+#ifdef MORPH_IMAGE_PAGES
+constexpr bool kImagePages = true;
+#else
+constexpr bool kImagePages = false;
+#endif
+
 struct Row {
     const char* title;
     const char* icon;
@@ -42,8 +48,8 @@ TEST(Catalogue, HoldsTheRowsInTableOrderWithTheirIcons) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(all[i].title, QString::fromLatin1(kRows[i].title));
         EXPECT_EQ(all[i].iconAsset, QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(kRows[i].icon)));
-        // The rows' pages come with their converters; until then a row has none.
-        EXPECT_FALSE(all[i].makePage);
+        // The image rows have their pages (once they are built); the PDF rows' come with their converters.
+        EXPECT_EQ(bool(all[i].makePage), kImagePages && i < 19);
     }
 }
 

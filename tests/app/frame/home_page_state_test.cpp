@@ -15,6 +15,9 @@
 
 #include "frame/card_title.h"
 #include "frame/converter_catalogue.h"
+#ifdef MORPH_IMAGE_PAGES
+#include "image_converters/image_converter_page.h"
+#endif
 #include "state/navigator.h"
 #include "test_application.h"
 #include "ui/card.h"
@@ -139,7 +142,14 @@ TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll) {
     EXPECT_EQ(visibleTitles(), allTitles());
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
     EXPECT_EQ(home->pdfConverters()[0].page, pageB);
+#ifdef MORPH_IMAGE_PAGES
+    // The other image rows hold their real pages; the PDF rows have none yet.
+    EXPECT_NE(dynamic_cast<JpgToPngPage*>(home->imageConverters()[1].page.get()), nullptr);
+    EXPECT_NE(dynamic_cast<GifToIcoPage*>(home->imageConverters()[18].page.get()), nullptr);
+#else
     EXPECT_EQ(home->imageConverters()[1].page, nullptr);
+#endif
+    EXPECT_EQ(home->pdfConverters()[1].page, nullptr);
     ASSERT_NE(grid(), nullptr);
     EXPECT_EQ(grid()->count(), 24);
     EXPECT_EQ(home->selectedPage(), nullptr);
@@ -325,12 +335,13 @@ TEST_F(HomePageTest, TapOnARowWithoutAPageDoesNothing) {
     for (int width : {700, 1280}) {
         SCOPED_TRACE(width);
         resizeWindow(width);
-        type(QStringLiteral("jpg to png"));
-        ASSERT_EQ(visibleTitles(), rows({2}));
+        // "PDF To JPG": the PDF rows have no pages yet.
+        type(QStringLiteral("pdf to jpg"));
+        ASSERT_EQ(visibleTitles(), rows({21}));
         tap(card(0));
         EXPECT_EQ(rootNavigator->depth(), 1);
         EXPECT_EQ(home->selectedPage(), nullptr);
-        EXPECT_EQ(home->searchController()->text(), QStringLiteral("jpg to png"));
+        EXPECT_EQ(home->searchController()->text(), QStringLiteral("pdf to jpg"));
     }
 }
 
