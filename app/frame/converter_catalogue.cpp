@@ -1,6 +1,7 @@
 #include "frame/converter_catalogue.h"
 
 #include "image_converters/image_converter_row.h"
+#include "pdf_converters/pdf_converter_page.h"
 #ifdef MORPH_IMAGE_PAGES
 #include "image_converters/image_converter_page.h"
 #endif
@@ -22,6 +23,11 @@ CatalogueRow imageRow(const char* title, const char* icon, [[maybe_unused]] Imag
 #else
     return row(title, icon);
 #endif
+}
+
+template <class P>
+PageFactory page() {
+    return [] { return std::make_shared<P>(); };
 }
 
 }  // namespace
@@ -51,11 +57,11 @@ Catalogue converterCatalogue() {
             imageRow("GIF TO ICO", "GIFTOICO", ImageRow::GifToIco),
         },
         {
-            row("PDF To PNG", "PDFTOPNG"),
-            row("PDF To JPG", "PDFTOJPG"),
-            row("PDF To GIF", "PDFTOGIF"),
-            row("PDF To TIFF", "PDFTOTIFF"),
-            row("PDF To BMP", "PDFTOBMP"),
+            row("PDF To PNG", "PDFTOPNG", page<PdfToPngPage>()),
+            row("PDF To JPG", "PDFTOJPG", page<PdfToJpgPage>()),
+            row("PDF To GIF", "PDFTOGIF", page<PdfToGifPage>()),
+            row("PDF To TIFF", "PDFTOTIFF", page<PdfToTiffPage>()),
+            row("PDF To BMP", "PDFTOBMP", page<PdfToBmpPage>()),
         },
     };
 }

@@ -48,8 +48,8 @@ TEST(Catalogue, HoldsTheRowsInTableOrderWithTheirIcons) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(all[i].title, QString::fromLatin1(kRows[i].title));
         EXPECT_EQ(all[i].iconAsset, QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(kRows[i].icon)));
-        // The image rows have their pages (once they are built); the PDF rows' come with their converters.
-        EXPECT_EQ(bool(all[i].makePage), kImagePages && i < 19);
+        // Every row has its page (the image rows' once they are built).
+        EXPECT_EQ(bool(all[i].makePage), kImagePages || i >= catalogue.imageConverters.size());
     }
 }
 
