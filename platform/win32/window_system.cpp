@@ -169,6 +169,16 @@ void reportDpi(WindowRecord& record) {
     callProcedure(record, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
+HWND findTopLevel(const WindowClass* windowClass, const QString* title) {
+    for (auto& [widget, record] : records()) {
+        if (!record->widget || record->destroying || !widget->isWindow()) continue;
+        if (windowClass && record->windowClass != windowClass) continue;
+        if (title && widget->windowTitle() != *title) continue;
+        return handleOf(widget);
+    }
+    return nullptr;
+}
+
 void broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
     std::vector<HWND> targets;
     for (auto& [widget, record] : records()) {
