@@ -1,11 +1,19 @@
 #include "frame/converter_catalogue.h"
 
+#include "pdf_converters/pdf_converter_page.h"
+
 namespace morphello {
 
 namespace {
 
-CatalogueRow row(const char* title, const char* icon) {
-    return {QString::fromLatin1(title), QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(icon)), {}};
+CatalogueRow row(const char* title, const char* icon, PageFactory makePage = {}) {
+    return {QString::fromLatin1(title), QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(icon)),
+            std::move(makePage)};
+}
+
+template <class P>
+PageFactory page() {
+    return [] { return std::make_shared<P>(); };
 }
 
 }  // namespace
@@ -23,11 +31,11 @@ Catalogue converterCatalogue() {
             row("GIF TO ICO", "GIFTOICO"),
         },
         {
-            row("PDF To PNG", "PDFTOPNG"),
-            row("PDF To JPG", "PDFTOJPG"),
-            row("PDF To GIF", "PDFTOGIF"),
-            row("PDF To TIFF", "PDFTOTIFF"),
-            row("PDF To BMP", "PDFTOBMP"),
+            row("PDF To PNG", "PDFTOPNG", page<PdfToPngPage>()),
+            row("PDF To JPG", "PDFTOJPG", page<PdfToJpgPage>()),
+            row("PDF To GIF", "PDFTOGIF", page<PdfToGifPage>()),
+            row("PDF To TIFF", "PDFTOTIFF", page<PdfToTiffPage>()),
+            row("PDF To BMP", "PDFTOBMP", page<PdfToBmpPage>()),
         },
     };
 }

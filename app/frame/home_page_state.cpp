@@ -280,7 +280,7 @@ QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& en
         [width](int available) {
             *width = available;
             const ConverterGridLayout layout = converterGridLayout(available);
-            return ui::GridSpec{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
+            return ui::GridLayout{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
         });
     grid->setObjectName(QStringLiteral("converterGrid"));
     // The scroll bar always keeps its place (see kScrollBarExtent); with nothing to scroll it is

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "image_converters/image_workers.h"
@@ -20,9 +21,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool convertOnce(ImageWorker worker, const imaging::Bytes& source) {
+// A copy of the source for one conversion, made before the clock starts.
+imaging::Bytes copyOf(const imaging::Bytes& source) {
+    imaging::Bytes copy = imaging::reservedBytes(source.size());
+    copy.assign(source.begin(), source.end());
+    return copy;
+}
+
+bool convertOnce(ImageWorker worker, imaging::Bytes source) {
     try {
-        return worker(source).has_value();
+        return worker(std::move(source)).has_value();
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
         return false;
@@ -54,18 +62,20 @@ int main(int argc, char** argv) {
     const imaging::Bytes source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const int runs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 5;
 
-    bool ok = convertOnce(worker, source);  // warm-up
+    bool ok = convertOnce(worker, copyOf(source));  // warm-up
     std::vector<double> inTurn, together;
     for (int run = 0; run < runs; ++run) {
+        imaging::Bytes a = copyOf(source), b = copyOf(source);
         Clock::time_point start = Clock::now();
-        ok &= convertOnce(worker, source);
-        ok &= convertOnce(worker, source);
+        ok &= convertOnce(worker, std::move(a));
+        ok &= convertOnce(worker, std::move(b));
         inTurn.push_back(seconds(start));
 
+        a = copyOf(source), b = copyOf(source);
         start = Clock::now();
         bool first = false;
-        std::thread other([&] { first = convertOnce(worker, source); });
-        ok &= convertOnce(worker, source);
+        std::thread other([&] { first = convertOnce(worker, std::move(a)); });
+        ok &= convertOnce(worker, std::move(b));
         other.join();
         ok &= first;
         together.push_back(seconds(start));

@@ -55,7 +55,12 @@ struct WebPOptions {
 
 // Encoders write every frame where the format can hold several (PNG, GIF, ICO) and the first
 // frame elsewhere. Palette pictures are expanded where the format needs it.
+struct PngOptions {
+    int level = 6;  // deflate level, 1 (fastest) to 12
+};
+
 Bytes encodePng(const Image& image);  // Paeth filter on every row, deflate level 6; APNG for several frames
+Bytes encodePng(const Image& image, const PngOptions& options);
 Bytes encodeJpeg(const Image& image, const JpegOptions& options = {});  // baseline, three components
 Bytes encodeGif(const Image& image);  // NeuQuant palette (sampling factor 10), Floyd-Steinberg
 Bytes encodeBmp(const Image& image);

@@ -65,17 +65,21 @@ class ImagePages(ProgramTestCase):
         return self.find("push button", select_label)
 
     def pick(self, select_label, path):
-        accessible.press(self.find("push button", select_label))
+        select = self.find("push button", select_label)
+        self.assert_controls_usable("on the page, before a pick")
+        accessible.press(select)
         file_dialog.choose(self.program, path)
 
     def convert_and_download(self, target, by_itself):
         if not by_itself:
-            accessible.press(self.find("push button", "Convert to " + target))
+            convert = self.find("push button", "Convert to " + target)
+            self.assert_controls_usable("on the page with a file picked")
+            accessible.press(convert)
         download = self.find("push button", "Download " + target, timeout=60)
+        self.assert_controls_usable("on the page with a result")
         accessible.press(download)
         # The dialog closes itself 2 s after it shows, so it is looked for before the file.
-        wait_until(lambda: accessible.find_all(self.program.window, None, SAVED_TEXT)
-                   or accessible.find_all(self.program.window, None, "Download complete"),
+        wait_until(lambda: accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
                    timeout=20, interval=0.02, what="the \"Download complete\" dialog")
 
     def convert_row(self, title, expected_name, keys=False):
@@ -115,7 +119,7 @@ class ImagePages(ProgramTestCase):
         big = files.make_sized_file(os.path.join(self.fixtures, "huge.png"), 52428801)
         self.open_card("PNG to JPG", "Select Png File")
         self.pick("Select Png File", big)
-        wait_until(lambda: accessible.find_all(self.program.window, None, "File Too Large"),
+        wait_until(lambda: accessible.named(self.program.app, ["File Too Large"]),
                    timeout=15, interval=0.02, what="the snack bar \"File Too Large\"")
         self.find("push button", "Convert to JPG")
         self.assertEqual(self.program.downloads_listing(), [])

@@ -40,10 +40,13 @@ class PdfPages(ProgramTestCase):
                 accessible.press(self.find("push button", "Select Pdf File"))
                 file_dialog.choose(self.program, pdf)
                 started = int(time.time() * 1000)
-                accessible.press(self.find("push button", "Convert to " + target))
-                accessible.press(self.find("push button", "Download ZIP", timeout=120))
-                wait_until(lambda: accessible.find_all(self.program.window, None, SAVED_TEXT)
-                           or accessible.find_all(self.program.window, None, "Download complete"),
+                convert = self.find("push button", "Convert to " + target)
+                self.assert_controls_usable("on the page of %s with a PDF picked" % title)
+                accessible.press(convert)
+                download = self.find("push button", "Download ZIP", timeout=120)
+                self.assert_controls_usable("on the results of %s" % title)
+                accessible.press(download)
+                wait_until(lambda: accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
                            timeout=60, interval=0.02, what="the \"Download complete\" dialog")
                 archive = files.wait_for_file(self.program.downloads, prefix + r"[0-9]+\.zip", timeout=60)
                 self.assertEqual(set(self.program.downloads_listing()) - before, {os.path.basename(archive)},

@@ -42,8 +42,8 @@ TEST(Catalogue, HoldsTheRowsInTableOrderWithTheirIcons) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(all[i].title, QString::fromLatin1(kRows[i].title));
         EXPECT_EQ(all[i].iconAsset, QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(kRows[i].icon)));
-        // The rows' pages come with their converters; until then a row has none.
-        EXPECT_FALSE(all[i].makePage);
+        // The rows' pages come with their converters; until then a row has none. The PDF rows have theirs.
+        EXPECT_EQ(bool(all[i].makePage), i >= catalogue.imageConverters.size());
     }
 }
 

@@ -63,6 +63,11 @@ class ProgramTestCase(unittest.TestCase):
         self.addCleanup(program.stop)
         return program.start()
 
+    def assert_controls_usable(self, where):
+        """Every showing control of the window has a name and takes the keyboard focus."""
+        faults = accessible.controls_without_name_or_focus(self.program.window)
+        self.assertEqual(faults, [], "controls a screen-reader or keyboard user cannot use, " + where)
+
     def save_evidence(self):
         stem = os.path.join(self.session.artifacts, re.sub(r"[^A-Za-z0-9_.-]", "_", self.id()))
         saved = []

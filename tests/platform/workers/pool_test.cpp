@@ -134,6 +134,7 @@ TEST_P(PoolTest, TwoCallersAtOnce) {
     EXPECT_EQ(total.load(), 1000);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 size_t mappedBytes() {
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0;
@@ -158,6 +159,8 @@ int runWithoutRoomForThreads() {
     }
     return workers::threadCount() == 0 && sum == 4950 && refused ? 0 : 1;
 }
+
+#endif
 
 TEST(PoolStartTest, ThreadsThatCannotStartLeaveTheWorkToTheCallers) {
 #if defined(__SANITIZE_ADDRESS__)
