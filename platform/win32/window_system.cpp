@@ -87,13 +87,15 @@ QRect physicalGeometryOf(const WindowRecord& record) {
     if (record.geometryRatio == ratio && record.logicalGeometry == widget->geometry())
         return record.physicalGeometry;
     const QRect logical = widget->geometry();
+    // Physical positions are truncated, as the program truncates its own scaling (12.5 is 12).
     QPoint origin = logical.topLeft();
     if (widget->isWindow()) {
         // The desktop is placed in physical pixels screen by screen: each screen keeps its origin.
         const QPoint screenOrigin = widget->screen()->geometry().topLeft();
-        origin = screenOrigin + (origin - screenOrigin) * ratio;
+        const QPoint offset = origin - screenOrigin;
+        origin = screenOrigin + QPoint(int(offset.x() * ratio), int(offset.y() * ratio));
     } else {
-        origin = origin * ratio;
+        origin = QPoint(int(origin.x() * ratio), int(origin.y() * ratio));
     }
     return QRect(origin, QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
 }
