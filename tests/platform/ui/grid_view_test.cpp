@@ -96,7 +96,7 @@ TEST(GridView, TabWalksEveryCellInOrderAlsoThoseNotYetInView) {
     auto* grid = new ui::GridView(
         30, [](int i) { return new QPushButton(QString::number(i)); },
         [](int) {
-            return ui::GridSpec{2, 0, 1.0};
+            return ui::GridLayout{2, 0, 1.0};
         });
     layout->addWidget(grid);
     // Made after the grid, so it comes before cells made later in the window's tab chain unless
