@@ -5,13 +5,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "../frame/test_application.h"
 #include "controller_fixture.h"
 #include "frame/converter_catalogue.h"
 #include "frame/home_page_state.h"
 #include "image_converters/image_converter_page.h"
 #include "state/controller.h"
 #include "state/navigator.h"
-#include "../frame/test_application.h"
 #include "ui/card.h"
 #include "ui/grid_view.h"
 

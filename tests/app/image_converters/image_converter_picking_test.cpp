@@ -2,10 +2,10 @@
 
 #include <map>
 
+#include "../frame/test_application.h"
 #include "controller_fixture.h"
 #include "image_converters/image_converter_controller.h"
 #include "image_converters/image_converter_handlers.h"
-#include "../frame/test_application.h"
 
 using namespace morphello;
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "../frame/test_application.h"
 #include "controller_fixture.h"
 #include "image_converters/image_converter_controller.h"
 #include "image_converters/image_converter_handlers.h"
@@ -13,7 +14,6 @@
 #include "state/navigator.h"
 #include "state/route.h"
 #include "state/snack_bar.h"
-#include "../frame/test_application.h"
 
 using namespace morphello;
 using namespace std::chrono_literals;

@@ -13,8 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/module/bindings.h"
 #include "../frame/fake_app_host.h"
+#include "../frame/test_application.h"
+#include "engine/module/bindings.h"
 #include "fake_clock.h"
 #include "frame/error_snackbar.h"
 #include "frame/home_page_state.h"
@@ -23,7 +24,6 @@
 #include "imaging/codecs.h"
 #include "state/controller.h"
 #include "state/navigator.h"
-#include "../frame/test_application.h"
 #include "ui/card.h"
 #include "ui/grid_view.h"
 #include "worker_fixtures.h"
