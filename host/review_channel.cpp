@@ -1,9 +1,13 @@
 #include "review_channel.h"
 
-#include <shellapi.h>
+// <windows.h> comes before the other Windows headers, which rely on it.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <string>
+
+#include "contracts/review.h"
 
 namespace {
 
@@ -25,7 +29,7 @@ std::wstring utf16FromUtf8(const std::string& text) {
 }  // namespace
 
 void handleReviewCall(const vellum::MethodCall& call, std::unique_ptr<vellum::MethodResult> result) {
-    if (call.method != "requestReview") {
+    if (call.method != kRequestReviewMethod) {
         result->notImplemented();
         return;
     }
@@ -34,7 +38,7 @@ void handleReviewCall(const vellum::MethodCall& call, std::unique_ptr<vellum::Me
         result->success(false);
         return;
     }
-    const auto entry = arguments->find(vellum::EncodableValue("productId"));
+    const auto entry = arguments->find(vellum::EncodableValue(kProductIdKey));
     const std::string* productId = entry == arguments->end() ? nullptr : entry->second.get<std::string>();
     if (!productId || productId->empty()) {
         result->success(false);

@@ -4,9 +4,6 @@
 
 #include "engine/codec/method_codec.h"
 
-// The channel on which the application asks for the store's review page.
-inline constexpr char reviewChannelName[] = "glintory/review";
-
 // Handler of "glintory/review": "requestReview" with {"productId": text} opens the store's review
 // address through the shell and replies success(true) when the shell took it, success(false) when it
 // did not or the arguments are not usable; any other method is not implemented. Exactly one reply

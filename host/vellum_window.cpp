@@ -1,5 +1,6 @@
 #include "vellum_window.h"
 
+#include "contracts/review.h"
 #include "register_plugins.h"
 #include "review_channel.h"
 
@@ -25,7 +26,7 @@ bool VellumWindow::onCreate() {
 
     registerPlugins(engine);
     m_reviewChannel =
-        std::make_unique<vellum::MethodChannel>(vellum::engineMessenger(engine), reviewChannelName);
+        std::make_unique<vellum::MethodChannel>(vellum::engineMessenger(engine), kReviewChannel);
     m_reviewChannel->setMethodCallHandler(handleReviewCall);
 
     setChildContent(vellum::viewWindowHandle(view));

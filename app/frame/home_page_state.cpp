@@ -6,12 +6,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "frame/app_drawer.h"
 #include "frame/card_title.h"
 #include "frame/content_page_observer.h"
 #include "frame/converter_grid_layout.h"
 #include "frame/max_width_box.h"
+#include "frame/side_navigation.h"
+#include "frame/store_review.h"
+#include "frame/unhandled_errors.h"
 #include "state/obx.h"
 #include "ui/card.h"
 #include "ui/fitted_text.h"
@@ -29,6 +34,9 @@ namespace {
 constexpr int kCatalogueMaxWidth = 1180;
 constexpr int kWideMargin = 42;
 constexpr int kNarrowMargin = 20;
+// The grid's scroll bar is 8 wide and stands in the body's right margin, so the grid itself is exactly
+// as wide as the body less its margins, whether there is anything to scroll or not.
+constexpr int kScrollBarExtent = 8;
 const QColor kMutedText(0x75, 0x75, 0x75);
 const QColor kCardBorder(0xE4, 0xE6, 0xEA);
 
@@ -58,6 +66,11 @@ HomePageState::HomePageState(const Catalogue& catalogue, QWidget* parent) : QWid
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    m_sideNavigation = new SideNavigation(
+        m_selectedPage.peek(), [this] { showCatalogue(); },
+        [this](const std::shared_ptr<Page>& page) { selectPage(page); }, [this] { openPrivacyPolicy(); },
+        [this] { rateApp(); });
+    row->addWidget(m_sideNavigation);
     m_contentArea = new QWidget;
     m_contentArea->setObjectName(QStringLiteral("contentArea"));
     auto* content = new QVBoxLayout(m_contentArea);
@@ -131,9 +144,19 @@ void HomePageState::selectPage(const std::shared_ptr<Page>& page) {
     updateContentArea();
 }
 
+void HomePageState::openPrivacyPolicy() {
+    reportUnhandledErrors(morphello::openPrivacyPolicy(QPointer<QWidget>(this)));
+}
+
+void HomePageState::rateApp() {
+    reportUnhandledErrors(morphello::rateApp(QPointer<QWidget>(this)));
+}
+
 void HomePageState::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool wide = window()->width() >= kWideLayoutWidth;
+    const int windowWidth = window()->width();
+    m_sideNavigation->setFixedWidth(SideNavigation::panelWidth(windowWidth));
+    const bool wide = windowWidth >= kWideLayoutWidth;
     if (wide != m_wide.peek()) {
         m_wide.set(wide);
         updateLayout();
@@ -143,9 +166,15 @@ void HomePageState::resizeEvent(QResizeEvent* event) {
 void HomePageState::updateLayout() {
     const bool wide = m_wide.peek();
     const int margin = wide ? kWideMargin : kNarrowMargin;
+    m_sideNavigation->setVisible(wide);
+    // The drawer exists only in the narrow layout; a window that widens takes it away.
+    if (wide)
+        m_scaffold->setDrawer(nullptr);
+    else if (!m_scaffold->drawer())
+        m_scaffold->setDrawer(AppDrawer().build());
     m_menuButton->setVisible(!wide);
     m_header->layout()->setContentsMargins(margin, 24, margin, 16);
-    m_catalogueBody->layout()->setContentsMargins(margin, 0, margin, 0);
+    m_catalogueBody->layout()->setContentsMargins(margin, 0, margin - kScrollBarExtent, 0);
 }
 
 // The content area shows the catalogue, or the selected page in a nested navigator whose identity is
@@ -153,6 +182,7 @@ void HomePageState::updateLayout() {
 // of the same type keeps the navigator it has.
 void HomePageState::updateContentArea() {
     const std::shared_ptr<Page> page = m_selectedPage.peek();
+    m_sideNavigation->setSelectedPage(page);
     const QString key = page ? QString::fromLatin1(typeid(*page).name()) : QString();
     if (m_contentNavigator && m_contentNavigator->property("pageType").toString() == key) return;
     if (m_contentNavigator) {
@@ -212,7 +242,11 @@ QWidget* HomePageState::buildCatalogueBody() {
     body->setObjectName(QStringLiteral("catalogueBody"));
     auto* layout = new QVBoxLayout(body);
     layout->setSpacing(16);
-    layout->addWidget(buildSearchField());
+    auto* search = new QWidget;
+    auto* searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(0, 0, kScrollBarExtent, 0);
+    searchRow->addWidget(buildSearchField());
+    layout->addWidget(search);
     auto* region = new state::Obx([this]() -> QWidget* {
         const std::vector<ConverterEntry>& entries = m_visibleConverters.value();
         if (entries.empty()) return buildEmptyState();
@@ -246,9 +280,17 @@ QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& en
         [width](int available) {
             *width = available;
             const ConverterGridLayout layout = converterGridLayout(available);
-            return ui::GridSpec{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
+            return ui::GridLayout{layout.columns, static_cast<int>(layout.spacing), layout.aspectRatio};
         });
     grid->setObjectName(QStringLiteral("converterGrid"));
+    // The scroll bar always keeps its place (see kScrollBarExtent); with nothing to scroll it is
+    // disabled, and a disabled one is not drawn.
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarExtent));
+    bar->setEnabled(false);
+    connect(bar, &QScrollBar::rangeChanged, bar,
+            [bar](int minimum, int maximum) { bar->setEnabled(maximum > minimum); });
     // The cards sit on the page's own background (a scroll area fills its content by default).
     if (QWidget* content = grid->widget()) content->setAutoFillBackground(false);
     return grid;
@@ -283,6 +325,8 @@ QWidget* HomePageState::buildEmptyState() {
     empty->setObjectName(QStringLiteral("emptyState"));
     auto* layout = new QVBoxLayout(empty);
     layout->setSpacing(8);
+    // Centred in the region; the right margin makes up for the scroll bar's place.
+    layout->setContentsMargins(0, 0, kScrollBarExtent, 0);
     layout->addStretch(1);
     layout->addWidget(new ui::Icon(QStringLiteral("search_off"), 56, kMutedText), 0, Qt::AlignHCenter);
     QLabel* title = makeLabel(QStringLiteral("No converters found"), 16, 700, Qt::black);
@@ -291,7 +335,7 @@ QWidget* HomePageState::buildEmptyState() {
     QLabel* hint = makeLabel(QStringLiteral("Try a different format or keyword."), 14, 400, kMutedText);
     hint->setObjectName(QStringLiteral("emptyStateHint"));
     layout->addWidget(hint, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
+    layout->addStretch(1);
     return empty;
 }
 

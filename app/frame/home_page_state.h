@@ -21,9 +21,12 @@ class TextField;
 
 namespace morphello {
 
+class SideNavigation;
+
 // The home page: the catalogue of conversions as a searchable grid of cards. From 760 logical pixels
-// of window width on (wide layout) a tapped card's page replaces the catalogue in the content area,
-// inside a nested navigator; in a narrower window (narrow layout) it is pushed over the home page.
+// of window width on (wide layout) the side navigation stands at its left and a tapped card's page
+// replaces the catalogue in the content area, inside a nested navigator; in a narrower window (narrow
+// layout) the drawer takes the side navigation's place and pages are pushed over the home page.
 // Owns the catalogue rows and their page objects for its whole life. UI thread only.
 class HomePageState : public QWidget {
     Q_OBJECT
@@ -57,6 +60,9 @@ public:
     // The side navigation's entries: back to the catalogue, or a page in the content area.
     void showCatalogue();
     void selectPage(const std::shared_ptr<Page>& page);
+    // The side navigation's actions, reporting their failures through the home page.
+    void openPrivacyPolicy();
+    void rateApp();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,6 +87,7 @@ private:
     state::Rx<bool> m_wide{false};
 
     ui::Scaffold* m_scaffold = nullptr;
+    SideNavigation* m_sideNavigation = nullptr;
     QWidget* m_contentArea = nullptr;
     QWidget* m_catalogue = nullptr;
     QWidget* m_header = nullptr;

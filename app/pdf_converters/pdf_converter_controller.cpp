@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "contracts/pdf_rendering.h"
 #include "engine/module/channel_error.h"
 #include "pdf_converters/pdf_job_services.h"
-#include "plugins/pdf_rendering/pdf_rendering_channel.h"
 
 using imaging::Bytes;
 using services::KnownFolder;

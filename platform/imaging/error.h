@@ -11,7 +11,7 @@ enum class ErrorCode {
     TooLarge,     // the picture would exceed the decode budget
     Unsupported,  // valid data of a kind the codec does not handle
     Invalid,      // the caller passed a picture an encoder cannot write
-    Resources,    // memory ran out (or another step failed) inside a C library's callback
+    Resources,    // memory ran out inside a C library or inside our callback from one
 };
 
 // Raised by decoders for damaged data and by encoders and operations for pictures they cannot take.

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "contracts/connectivity.h"
 #include "engine/module/event_channel.h"
 #include "engine/module/method_channel.h"
-#include "plugins/connectivity/connectivity_channel.h"
 
 namespace services {
 
@@ -27,7 +27,7 @@ std::optional<ConnectionKinds> kindsFrom(const vellum::EncodableValue& value) {
 
 QCoro::Task<ConnectionKinds> checkConnectivity() {
     static const vellum::client::MethodChannel channel(kConnectivityChannel);
-    std::string method = "check";
+    std::string method = kConnectivityCheckMethod;
     const vellum::EncodableValue reply = co_await channel.invokeMethod(std::move(method));
     auto kinds = kindsFrom(reply);
     if (!kinds)

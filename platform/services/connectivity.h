@@ -11,8 +11,9 @@ namespace vellum::client {
 class EventChannel;
 }
 
-// The connectivity client. A connection kind is one of "wifi", "ethernet", "mobile", "vpn", "other" or
-// "none" (the only entry when there is no connection). UI thread only.
+// The connectivity client. A connection kind is one of those in contracts/connectivity.h: "wifi",
+// "ethernet", "mobile", "bluetooth", "other", or "none" (the only entry when there is no connection).
+// UI thread only.
 namespace services {
 
 using ConnectionKinds = std::vector<std::string>;

@@ -1,7 +1,7 @@
 #include "services/pdf_rasterizer.h"
 
+#include "contracts/pdf_rendering.h"
 #include "engine/module/method_channel.h"
-#include "plugins/pdf_rendering/pdf_rendering_channel.h"
 
 using vellum::EncodableMap;
 using vellum::EncodableValue;

@@ -1,10 +1,10 @@
 #include "services/url_launcher.h"
 
+#include "contracts/url_opening.h"
 #include "engine/codec/message_codec.h"
 #include "engine/module/bindings.h"
 #include "engine/module/channel_error.h"
 #include "engine/module/reply_awaitable.h"
-#include "plugins/url_opening/url_opening_channel.h"
 
 namespace services {
 

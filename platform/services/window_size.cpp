@@ -1,7 +1,7 @@
 #include "services/window_size.h"
 
+#include "contracts/window_sizing.h"
 #include "engine/module/method_channel.h"
-#include "plugins/window_sizing/window_sizing_channel.h"
 
 namespace services {
 
@@ -16,12 +16,12 @@ const vellum::client::MethodChannel& channel() {
 
 QCoro::Task<> setWindowTitle(QString title) {
     // Arguments are made before the co_await: GCC 12 mishandles literals inside a co_await expression.
-    std::string method = "setWindowTitle";
+    std::string method = kSetWindowTitleMethod;
     co_await channel().invokeMethod(std::move(method), title.toStdString());
 }
 
 QCoro::Task<> setWindowMinimumSize(QSizeF size) {
-    std::string method = "setWindowMinimumSize";
+    std::string method = kSetWindowMinimumSizeMethod;
     vellum::EncodableValue arguments = vellum::EncodableList{size.width(), size.height()};
     co_await channel().invokeMethod(std::move(method), std::move(arguments));
 }

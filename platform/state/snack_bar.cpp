@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "state/navigator.h"
 #include "state/obx.h"
 #include "ui/theme.h"
 
@@ -138,7 +139,10 @@ private:
     void runSlide(qreal to, std::function<void()> done) {
         m_slide.stop();
         QObject::disconnect(m_slideDone);
-        const int ms = static_cast<int>(m_bar.slideDuration.count() * std::abs(to - m_progress));
+        // Slides follow the navigators' switch, so tests see them come and go at once.
+        const int ms = Navigator::animationsEnabled()
+                           ? static_cast<int>(m_bar.slideDuration.count() * std::abs(to - m_progress))
+                           : 0;
         if (ms <= 0) {
             m_progress = to;
             m_host->place();

@@ -9,7 +9,7 @@
 
 namespace ui {
 
-GridView::GridView(int count, CellBuilder builder, SpecRule rule, QWidget* parent)
+GridView::GridView(int count, CellBuilder builder, LayoutRule rule, QWidget* parent)
     : QScrollArea(parent),
       m_count(std::max(0, count)),
       m_builder(std::move(builder)),
@@ -73,7 +73,7 @@ int GridView::focusedCell() const {
 
 void GridView::relayout() {
     m_width = viewport()->width();
-    const GridSpec layout = m_rule ? m_rule(m_width) : GridSpec{};
+    const GridLayout layout = m_rule ? m_rule(m_width) : GridLayout{};
     if (!(layout == m_layout)) {
         m_layout = layout;
         // Cells may depend on the layout (an icon size per column count): make them again.

@@ -8,11 +8,11 @@
 namespace ui {
 
 // How a grid is laid out at one width.
-struct GridSpec {
+struct GridLayout {
     int columns = 1;
     int spacing = 0;           // between cells, both directions
     double aspectRatio = 1.0;  // cell width : height
-    bool operator==(const GridSpec&) const = default;
+    bool operator==(const GridLayout&) const = default;
 };
 
 // A vertically scrolling grid of `count` cells in rows of `columns`, cell width =
@@ -24,12 +24,12 @@ struct GridSpec {
 class GridView : public QScrollArea {
     Q_OBJECT
 public:
-    using SpecRule = std::function<GridSpec(int width)>;
+    using LayoutRule = std::function<GridLayout(int width)>;
     using CellBuilder = std::function<QWidget*(int index)>;
 
-    GridView(int count, CellBuilder builder, SpecRule rule, QWidget* parent = nullptr);
+    GridView(int count, CellBuilder builder, LayoutRule rule, QWidget* parent = nullptr);
 
-    const GridSpec& layout() const { return m_layout; }
+    const GridLayout& layout() const { return m_layout; }
     int count() const { return m_count; }
     // The cell at `index` if it has been made, else nullptr.
     QWidget* cell(int index) const;
@@ -48,8 +48,8 @@ private:
 
     int m_count;
     CellBuilder m_builder;
-    SpecRule m_rule;
-    GridSpec m_layout;
+    LayoutRule m_rule;
+    GridLayout m_layout;
     int m_width = 0;
     std::map<int, QWidget*> m_cells;
 };

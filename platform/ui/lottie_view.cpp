@@ -40,6 +40,11 @@ void LottieView::advance() {
     update();
 }
 
+void LottieView::setTint(std::optional<QColor> tint) {
+    m_tint = std::move(tint);
+    update();
+}
+
 void LottieView::showEvent(QShowEvent*) {
     if (m_animation) m_timer.start();
 }
@@ -61,6 +66,11 @@ void LottieView::paintEvent(QPaintEvent*) {
                              static_cast<size_t>(pixels.width()), static_cast<size_t>(pixels.height()),
                              static_cast<size_t>(m_buffer.bytesPerLine()));
     m_animation->renderSync(static_cast<size_t>(m_frame), surface, true);
+    if (m_tint) {
+        QPainter tint(&m_buffer);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(m_buffer.rect(), *m_tint);
+    }
     m_buffer.setDevicePixelRatio(dpr);
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_buffer);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -26,6 +27,9 @@ public:
                         std::optional<double> framesPerSecond = std::nullopt, QWidget* parent = nullptr);
     ~LottieView() override;
 
+    // Every drawn pixel in `tint` (the animation's alpha kept), or the animation's own colours.
+    void setTint(std::optional<QColor> tint);
+
     bool isValid() const { return m_animation != nullptr; }
     bool isRunning() const { return m_timer.isActive(); }
     int frame() const { return m_frame; }
@@ -45,6 +49,7 @@ private:
     QTimer m_timer;
     int m_frame = 0;
     QImage m_buffer;
+    std::optional<QColor> m_tint;
 };
 
 }  // namespace ui

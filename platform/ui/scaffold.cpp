@@ -163,6 +163,12 @@ void Scaffold::setBody(QWidget* body) {
 }
 
 void Scaffold::setDrawer(QWidget* drawer) {
+    if (!drawer) {
+        // Without a drawer there is nothing to be open: a later drawer starts closed.
+        m_drawerAnimation->stop();
+        m_drawerOpen = false;
+        m_openness = 0;
+    }
     adopt(m_drawer, drawer, this);
     if (drawer) drawer->setVisible(m_drawerOpen);
     place();

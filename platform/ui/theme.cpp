@@ -70,6 +70,7 @@ void applyTheme(const Theme& theme, QWidget* root) {
         QToolTip { color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px; }
         QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
         QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }
+        QScrollBar::handle:vertical:disabled { background: transparent; }
         QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
         QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         QScrollArea { background: transparent; border: none; }

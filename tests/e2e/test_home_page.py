@@ -44,7 +44,7 @@ class HomePage(ProgramTestCase):
         self.assertEqual(shown, CARD_TITLES[:len(shown)], "cards in view, in catalogue order")
         for card in accessible.find_all(self.program.window, "push button", CARD_TITLES[0]):
             self.assertIn("Press", accessible.actions(card))
-            self.assertTrue(accessible.has_state(card, "focusable"))
+        self.assert_controls_usable("on the home page")
         # From the start, Tab goes to the search field, then through every card in order, also those
         # not yet in view.
         keyboard.press_keys(self.session, "Tab")
@@ -67,6 +67,7 @@ class HomePage(ProgramTestCase):
                 if not expected:
                     accessible.find(self.program.window, "label", "No converters found")
                     accessible.find(self.program.window, "label", "Try a different format or keyword.")
+                self.assert_controls_usable("with the search %r" % text)
                 accessible.press(accessible.find(self.program.window, "push button", "Clear search"))
                 wait_until(lambda: shown_cards(self.program) == CARD_TITLES[:len(shown_cards(self.program))]
                            and len(shown_cards(self.program)) >= 10,

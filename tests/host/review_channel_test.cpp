@@ -3,24 +3,14 @@
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include <QDesktopServices>
-#include <QObject>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
+#include "recording_xdg_open.h"
 #include "test_application.h"
 
 namespace {
-
-// Stands in for the store: takes the addresses of its scheme while registered.
-class Store : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 vellum::MethodReply call(const std::string& method, const vellum::EncodableValue& arguments) {
     std::optional<std::vector<uint8_t>> reply;
@@ -35,30 +25,36 @@ vellum::MethodReply call(const std::string& method, const vellum::EncodableValue
     return vellum::decodeEnvelope(reply.value_or(std::vector<uint8_t>{}));
 }
 
+// The shell opens addresses through the desktop's xdg-open: a recording one stands in for it (and
+// for the store that would take the address).
 class ReviewChannel : public testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
-    void SetUp() override {
-        QDesktopServices::setUrlHandler(QStringLiteral("ms-windows-store"), &m_store, "open");
-    }
-    void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("ms-windows-store")); }
 
-    Store m_store;
+    RecordingXdgOpen m_store{0};
 };
 
 TEST_F(ReviewChannel, OpensTheStoresReviewAddressAndRepliesTrue) {
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", "ABC"}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(true));
-    ASSERT_EQ(m_store.opened.size(), 1);
-    EXPECT_EQ(m_store.opened.front().toString(), QStringLiteral("ms-windows-store://review/?ProductId=ABC"));
+    EXPECT_EQ(m_store.received(), QStringList{QStringLiteral("ms-windows-store://review/?ProductId=ABC")});
+}
+
+TEST_F(ReviewChannel, UsesTheIdentifierUnchanged) {
+    const auto reply = call("requestReview", vellum::EncodableMap{{"productId", " 9N\xC3\xA9 "}});
+    ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
+    EXPECT_EQ(reply.result, vellum::EncodableValue(true));
+    ASSERT_EQ(m_store.received().size(), 1);
+    EXPECT_EQ(QUrl(m_store.received()[0]).query(QUrl::FullyDecoded), QStringLiteral("ProductId= 9N\u00E9 "));
 }
 
 TEST_F(ReviewChannel, RepliesFalseWhenNoHandlerTakesTheAddress) {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("ms-windows-store"));
+    m_store.setExitStatus(4);  // xdg-open's "no handler"
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", "ABC"}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(false));
+    EXPECT_EQ(m_store.received().size(), 1);
 }
 
 struct BadArguments {
@@ -76,7 +72,7 @@ TEST_P(ReviewChannelArguments, RepliesFalseWithoutCallingTheShell) {
     const auto reply = call("requestReview", GetParam().arguments);
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);
     EXPECT_EQ(reply.result, vellum::EncodableValue(false));
-    EXPECT_TRUE(m_store.opened.isEmpty());
+    EXPECT_TRUE(m_store.received().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,9 +89,7 @@ TEST_F(ReviewChannel, OtherMethodsAreNotImplemented) {
         const auto reply = call(method, vellum::EncodableMap{{"productId", "ABC"}});
         EXPECT_EQ(reply.kind, vellum::MethodReply::Kind::NotImplemented) << method;
     }
-    EXPECT_TRUE(m_store.opened.isEmpty());
+    EXPECT_TRUE(m_store.received().isEmpty());
 }
 
 }  // namespace
-
-#include "review_channel_test.moc"

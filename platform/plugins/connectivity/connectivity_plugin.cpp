@@ -13,16 +13,16 @@ EncodableList connectionKinds(QNetworkInformation::Reachability reachability,
                               QNetworkInformation::TransportMedium medium) {
     using Reachability = QNetworkInformation::Reachability;
     using Medium = QNetworkInformation::TransportMedium;
-    if (reachability == Reachability::Disconnected) return {"none"};
-    if (reachability == Reachability::Unknown) return {"other"};
+    if (reachability == Reachability::Disconnected) return {kConnectionNone};
+    if (reachability == Reachability::Unknown) return {kConnectionOther};
     switch (medium) {
-        case Medium::WiFi: return {"wifi"};
-        case Medium::Ethernet: return {"ethernet"};
-        case Medium::Cellular: return {"mobile"};
-        case Medium::Bluetooth: return {"bluetooth"};
+        case Medium::WiFi: return {kConnectionWifi};
+        case Medium::Ethernet: return {kConnectionEthernet};
+        case Medium::Cellular: return {kConnectionMobile};
+        case Medium::Bluetooth: return {kConnectionBluetooth};
         case Medium::Unknown: break;
     }
-    return {"other"};
+    return {kConnectionOther};
 }
 
 namespace {
@@ -32,7 +32,7 @@ public:
     explicit ConnectivityPlugin(BinaryMessenger* messenger)
         : m_methods(messenger, kConnectivityChannel), m_events(messenger, kConnectivityStatusChannel) {
         m_methods.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-            if (call.method == "check") return result->success(current());
+            if (call.method == kConnectivityCheckMethod) return result->success(current());
             result->notImplemented();
         });
         m_events.setStreamHandler({

@@ -1,6 +1,6 @@
 #pragma once
 
+#include "contracts/connectivity.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/connectivity/connectivity_channel.h"
 
 void registerConnectivityPlugin(vellum::PluginRegistrar* registrar);

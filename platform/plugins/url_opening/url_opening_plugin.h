@@ -1,6 +1,6 @@
 #pragma once
 
+#include "contracts/url_opening.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/url_opening/url_opening_channel.h"
 
 void registerUrlOpeningPlugin(vellum::PluginRegistrar* registrar);

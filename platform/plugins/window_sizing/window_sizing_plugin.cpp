@@ -35,7 +35,7 @@ private:
     }
 
     void handle(const MethodCall& call, MethodResult& result) {
-        if (call.method == "setWindowTitle") {
+        if (call.method == kSetWindowTitleMethod) {
             const auto title = plugins::textArgument(&call.arguments);
             if (!title) return result.error("bad-arguments", "expected the title as text");
             HWND window = topLevelWindow();
@@ -44,7 +44,7 @@ private:
             SetWindowTextW(window, wide.c_str());
             return result.success();
         }
-        if (call.method == "setWindowMinimumSize") {
+        if (call.method == kSetWindowMinimumSizeMethod) {
             const auto* size = call.arguments.get<EncodableList>();
             const auto width = size && size->size() == 2 ? plugins::realArgument(&(*size)[0]) : std::nullopt;
             const auto height = size && size->size() == 2 ? plugins::realArgument(&(*size)[1]) : std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
+#include "contracts/window_sizing.h"
 #include "engine/plugin_registrar.h"
-#include "plugins/window_sizing/window_sizing_channel.h"
 
 void registerWindowSizingPlugin(vellum::PluginRegistrar* registrar);

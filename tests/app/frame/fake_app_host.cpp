@@ -11,8 +11,9 @@ void FakeAppHost::send(const std::string& channel, std::vector<uint8_t> message,
     Sent entry{channel, vellum::decodeMethodCall(message)};
     if (onSend) onSend(entry);
     log.push_back("send " + (entry.call ? entry.call->method : std::string("?")));
+    std::optional<std::vector<uint8_t>> reply = answer ? answer(entry) : std::vector<uint8_t>{};
     sent.push_back(std::move(entry));
-    if (onReply) QTimer::singleShot(0, [onReply] { onReply({}); });
+    if (onReply && reply) QTimer::singleShot(0, [onReply, bytes = std::move(*reply)] { onReply(bytes); });
 }
 
 void FakeAppHost::setMessageHandler(const std::string& channel, MessageHandler handler) {

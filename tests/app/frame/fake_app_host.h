@@ -13,8 +13,8 @@
 #include "engine/codec/method_codec.h"
 
 // An engine as the module sees it, for tests: records what the module sends and hands over, answers
-// every message with the empty reply (no plug-in on any channel) on a later turn of the event loop,
-// and shows the root it is given.
+// every message on a later turn of the event loop (with the empty reply, no plug-in on any channel,
+// unless `answer` says otherwise), and shows the root it is given.
 class FakeAppHost : public vellum::AppHost {
 public:
     struct Sent {
@@ -41,4 +41,6 @@ public:
     // Runs as each message goes out, before it is logged.
     std::function<void(const Sent&)> onSend;
     std::function<void()> onRunApp;
+    // The reply to a message, when set: the bytes to answer with, or nothing for no reply at all.
+    std::function<std::optional<std::vector<uint8_t>>(const Sent&)> answer;
 };

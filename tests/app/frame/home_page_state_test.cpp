@@ -15,11 +15,15 @@
 
 #include "frame/card_title.h"
 #include "frame/converter_catalogue.h"
+#ifdef MORPH_IMAGE_PAGES
+#include "image_converters/image_converter_page.h"
+#endif
 #include "state/navigator.h"
 #include "test_application.h"
 #include "ui/card.h"
 #include "ui/fitted_text.h"
 #include "ui/grid_view.h"
+#include "ui/icons.h"
 #include "ui/svg_picture.h"
 #include "ui/text_field.h"
 
@@ -52,6 +56,7 @@ protected:
         catalogue = converterCatalogue();
         catalogue.imageConverters[0].makePage = [this] { return pageA; };
         catalogue.pdfConverters[0].makePage = [this] { return pageB; };
+        catalogue.imageConverters[1].makePage = {};  // a row without a page
         makeHome(1280, 720);
     }
 
@@ -139,7 +144,11 @@ TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll) {
     EXPECT_EQ(visibleTitles(), allTitles());
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
     EXPECT_EQ(home->pdfConverters()[0].page, pageB);
-    EXPECT_EQ(home->imageConverters()[1].page, nullptr);
+    EXPECT_EQ(home->imageConverters()[1].page, nullptr);  // left without one by the test
+#ifdef MORPH_IMAGE_PAGES
+    // The other rows hold their real pages.
+    EXPECT_NE(dynamic_cast<GifToIcoPage*>(home->imageConverters()[18].page.get()), nullptr);
+#endif
     ASSERT_NE(grid(), nullptr);
     EXPECT_EQ(grid()->count(), 24);
     EXPECT_EQ(home->selectedPage(), nullptr);
@@ -242,10 +251,12 @@ TEST_F(HomePageTest, WideLayoutStartsAtExactly760) {
         resizeWindow(c.width);
         EXPECT_EQ(home->isWide(), c.wide);
         EXPECT_EQ(home->findChild<QWidget*>(QStringLiteral("menuButton"))->isVisible(), !c.wide);
+        // The right margin holds the grid's scroll bar (8): the body's content is inset by the margin
+        // on both sides.
         const QMargins margins =
             home->findChild<QWidget*>(QStringLiteral("catalogueBody"))->layout()->contentsMargins();
         EXPECT_EQ(margins.left(), c.margin);
-        EXPECT_EQ(margins.right(), c.margin);
+        EXPECT_EQ(margins.right() + 8, c.margin);
     }
 }
 
@@ -259,41 +270,77 @@ TEST_F(HomePageTest, NarrowHeaderHasAMenuButtonBeforeTheText) {
     EXPECT_TRUE(menu->isVisible());
     EXPECT_LT(menu->geometry().right(), text->geometry().left());
     EXPECT_TRUE(menu->toolTip().isEmpty());
-    // The drawer slot is empty for now: the tap opens nothing and changes nothing.
+    // The tap opens the drawer over the page, nothing else.
     tap(menu);
     EXPECT_EQ(rootNavigator->depth(), 1);
     EXPECT_TRUE(catalogueWidget()->isVisible());
 }
 
-TEST_F(HomePageTest, GridFollowsItsWidth) {
+TEST_F(HomePageTest, GridFollowsTheBodyWidthLessItsMarginsAtTheExactBounds) {
+    // w = the content area (window less the side panel, at most 1180) less the margins (42 or 20).
     const struct {
         int window;
+        int w;
         int columns;
         int spacing;
         int icon;
         double aspect;
     } cases[] = {
-        {1400, 5, 12, 68, 1.45},  // the catalogue stops at 1180: 1096 for the grid
-        {1280, 5, 12, 68, 1.45},
-        {760, 4, 12, 68, 1.45},
-        {520, 3, 8, 48, 1.05},
+        {1600, 1096, 5, 12, 68, 1.45},  // the catalogue stops at 1180
+        {1280, 948, 5, 12, 68, 1.45},  {1232, 900, 5, 12, 68, 1.45}, {1231, 899, 4, 12, 68, 1.45},
+        {1100, 768, 4, 12, 68, 1.45},  // the panel grows to 248
+        {1099, 799, 4, 12, 68, 1.45},  {860, 560, 4, 12, 68, 1.45},  {859, 559, 3, 8, 48, 1.05},
+        {760, 460, 3, 8, 48, 1.05},    {759, 719, 4, 12, 68, 1.45},  // narrow: no panel, margins of 20
+        {600, 560, 4, 12, 68, 1.45},   {599, 559, 3, 8, 48, 1.05},   {360, 320, 3, 8, 48, 1.05},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         resizeWindow(c.window, 900);
-        ASSERT_NE(grid(), nullptr);
-        EXPECT_EQ(grid()->layout().columns, c.columns);
-        EXPECT_EQ(grid()->layout().spacing, c.spacing);
-        const QRect first = grid()->cellRect(0);
-        const QRect second = grid()->cellRect(1);
+        ui::GridView* view = grid();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->viewport()->width(), c.w);
+        EXPECT_EQ(view->layout().columns, c.columns);
+        EXPECT_EQ(view->layout().spacing, c.spacing);
+        const QRect first = view->cellRect(0);
+        const QRect last = view->cellRect(c.columns - 1);
+        // The row of cards spans the whole width.
+        EXPECT_EQ(first.left(), 0);
+        EXPECT_EQ(last.right() + 1, c.w);
         EXPECT_NEAR(double(first.width()) / first.height(), c.aspect, 0.02);
-        EXPECT_EQ(second.left() - first.right() - 1, c.spacing);
+        EXPECT_EQ(view->cellRect(1).left() - first.right() - 1, c.spacing);
         ASSERT_NE(card(0), nullptr);
         EXPECT_EQ(card(0)->findChild<ui::SvgPicture*>(QStringLiteral("cardIcon"))->size(),
                   QSize(c.icon, c.icon));
+        // The grid lines up with the search field above it.
+        const QWidget* field = home->searchController();
+        EXPECT_EQ(view->mapTo(home, QPoint(0, 0)).x(), field->mapTo(home, QPoint(0, 0)).x());
+        EXPECT_EQ(field->width(), c.w);
     }
-    resizeWindow(1400, 900);
-    EXPECT_LE(grid()->width(), 1180 - 2 * 42);
+}
+
+TEST_F(HomePageTest, EmptyStateIsCentredInItsRegion) {
+    for (int width : {1280, 600}) {
+        SCOPED_TRACE(width);
+        resizeWindow(width, 900);
+        type(QStringLiteral("xyz"));
+        auto* region = home->findChild<QWidget*>(QStringLiteral("converterRegion"));
+        auto* icon = home->findChild<QWidget*>(QStringLiteral("emptyState"))->findChild<ui::Icon*>();
+        auto* title = home->findChild<QLabel*>(QStringLiteral("emptyStateTitle"));
+        auto* hint = home->findChild<QLabel*>(QStringLiteral("emptyStateHint"));
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(title, nullptr);
+        auto inHome = [this](const QWidget* widget) {
+            return QRect(widget->mapTo(home, QPoint(0, 0)), widget->size());
+        };
+        const QRect block = inHome(icon).united(inHome(title)).united(inHome(hint));
+        const QRect area = inHome(region);
+        const QRect field = inHome(home->searchController());
+        // Centred under the search field, and as far from the region's top as from its bottom.
+        EXPECT_NEAR(inHome(title).center().x(), field.center().x(), 1);
+        EXPECT_NEAR(inHome(hint).center().x(), field.center().x(), 1);
+        EXPECT_NEAR(block.top() - area.top(), area.bottom() - block.bottom(), 2);
+        type(QString());
+    }
 }
 
 TEST_F(HomePageTest, NarrowTapClearsTheSearchThenPushesTheRowsPage) {
@@ -325,7 +372,7 @@ TEST_F(HomePageTest, TapOnARowWithoutAPageDoesNothing) {
     for (int width : {700, 1280}) {
         SCOPED_TRACE(width);
         resizeWindow(width);
-        type(QStringLiteral("jpg to png"));
+        type(QStringLiteral("jpg to png"));  // left without a page by the test
         ASSERT_EQ(visibleTitles(), rows({2}));
         tap(card(0));
         EXPECT_EQ(rootNavigator->depth(), 1);

@@ -172,9 +172,9 @@ TEST_F(MainTest, TheInterfaceKeepsItsLightLookOnADarkDesktop) {
     processEventsFor(20);
     const QImage shot = host.root->grab().toImage();
     QApplication::setPalette(before);
-    // The page background, left of the centred catalogue's search field.
-    EXPECT_EQ(shot.pixelColor(8, shot.height() / 2), QColor(0xF6, 0xF7, 0xF9));
-    EXPECT_EQ(shot.pixelColor(8, 8), QColor(0xF6, 0xF7, 0xF9));
+    // The page background, between the side panel (248 wide at 1280) and the catalogue's search field.
+    EXPECT_EQ(shot.pixelColor(248 + 8, shot.height() / 2), QColor(0xF6, 0xF7, 0xF9));
+    EXPECT_EQ(shot.pixelColor(248 + 8, 8), QColor(0xF6, 0xF7, 0xF9));
 }
 
 }  // namespace

@@ -77,6 +77,19 @@ def find_all(root, role=None, name=None, showing_only=True):
     return found
 
 
+def named(root, names, showing_only=True):
+    """The showing accessibles, of any role, whose name is one of ``names``: one walk of the tree."""
+    wanted = set(names)
+    found = []
+    for node in walk(root, showing_only):
+        try:
+            if node.name in wanted:
+                found.append(node)
+        except Exception:
+            continue
+    return found
+
+
 def names_of(root, role, showing_only=True):
     return [node.name for node in find_all(root, role, showing_only=showing_only)]
 
@@ -85,6 +98,29 @@ def find(root, role, name, timeout=10):
     """The first showing accessible with that role and name, waited for."""
     return wait_until(lambda: next(iter(find_all(root, role, name)), None), timeout=timeout,
                       what="a %s named %r" % (role, name),
+                      describe=lambda: "%ss named %s" % (role, names_of(root, role)))
+
+
+def reveal(root, role, name, timeout=10):
+    """Like ``find``, for a control of a scrolling list that may not be made until it scrolls into
+    view: when it is not there, the scroll bars are moved through their range, as a person scrolls."""
+    def look():
+        found = find_all(root, role, name)
+        if found:
+            return found[0]
+        for bar in find_all(root, "scroll bar"):
+            value = bar.queryValue()
+            step = max((value.maximumValue - value.minimumValue) / 4, 1)
+            position = value.minimumValue
+            while position <= value.maximumValue + step:
+                value.currentValue = min(position, value.maximumValue)
+                found = find_all(root, role, name)
+                if found:
+                    return found[0]
+                position += step
+        return None
+
+    return wait_until(look, timeout=timeout, what="a %s named %r, scrolled to" % (role, name),
                       describe=lambda: "%ss named %s" % (role, names_of(root, role)))
 
 
@@ -110,6 +146,54 @@ def press(accessible):
             return
     raise AssertionError("the %s %r has no press action, only %s" % (accessible.getRoleName(),
                                                                       accessible.name, names))
+
+
+def controls_without_name_or_focus(root):
+    """Showing controls that a screen-reader or keyboard user could not use: those with a press
+    action (or a text field) that have no name, or that cannot take the keyboard focus. Each is
+    described with its path of roles from ``root``."""
+    pyatspi = _atspi()
+    faults = []
+
+    def visit(node, path):
+        try:
+            if node is not root and not is_showing(node):
+                return
+            role = node.getRoleName()
+            here = path + [role]
+            try:
+                pressable = any(n.lower() == "press" for n in actions(node))
+            except Exception:
+                pressable = False
+            if pressable or role in ("text", "entry"):
+                problems = []
+                if not node.name:
+                    problems.append("no name")
+                if not node.getState().contains(pyatspi.STATE_FOCUSABLE):
+                    problems.append("not focusable")
+                if problems:
+                    faults.append("%s %r (%s) at %s" % (role, node.name, ", ".join(problems), " > ".join(here)))
+            for index in range(node.childCount):
+                visit(node.getChildAtIndex(index), here)
+        except Exception:
+            return  # gone while we looked
+
+    visit(root, [])
+    return faults
+
+
+def press_named(root, role, name, timeout=10):
+    """Finds and presses the control, again when the one found was rebuilt (gone) before the press:
+    a page region that rebuilds makes its buttons anew."""
+    def attempt():
+        target = next(iter(find_all(root, role, name)), None)
+        if target is None:
+            return False
+        press(target)
+        return True
+
+    wait_until(attempt, timeout=timeout, what="a %s named %r to press" % (role, name),
+               describe=lambda: "%ss named %s" % (role, names_of(root, role)))
 
 
 def text_of(accessible):

@@ -14,14 +14,14 @@ namespace {
 using Rgba = std::array<uint8_t, 4>;
 constexpr Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 0};
 
-struct FrameSpec {
+struct FrameDescription {
     uint32_t width, height, x = 0, y = 0;
     std::vector<Rgba> pixels;  // width * height
     uint8_t dispose = 0, blend = 0;
     uint16_t delayNum = 1, delayDen = 10;
 };
 
-Bytes filteredRows(const FrameSpec& frame) {
+Bytes filteredRows(const FrameDescription& frame) {
     Bytes rows;
     for (uint32_t y = 0; y < frame.height; ++y) {
         rows.push_back(0);
@@ -33,7 +33,7 @@ Bytes filteredRows(const FrameSpec& frame) {
     return rows;
 }
 
-Bytes fctl(uint32_t sequence, const FrameSpec& f) {
+Bytes fctl(uint32_t sequence, const FrameDescription& f) {
     Bytes data;
     for (uint32_t v : {sequence, f.width, f.height, f.x, f.y}) putBe32(data, v);
     putBe16(data, f.delayNum);
@@ -45,8 +45,8 @@ Bytes fctl(uint32_t sequence, const FrameSpec& f) {
 
 // An RGBA 8-bit APNG. With `defaultImage`, the IDAT holds that picture and is not part of the
 // animation; otherwise the first frame is the IDAT.
-Bytes makeApng(uint32_t width, uint32_t height, const std::vector<FrameSpec>& frames, uint32_t plays = 0,
-               const FrameSpec* defaultImage = nullptr) {
+Bytes makeApng(uint32_t width, uint32_t height, const std::vector<FrameDescription>& frames,
+               uint32_t plays = 0, const FrameDescription* defaultImage = nullptr) {
     Bytes ihdr;
     putBe32(ihdr, width);
     putBe32(ihdr, height);
@@ -73,7 +73,7 @@ Bytes makeApng(uint32_t width, uint32_t height, const std::vector<FrameSpec>& fr
     return pngFile(chunks);
 }
 
-FrameSpec solid(uint32_t width, uint32_t height, Rgba colour, uint32_t x = 0, uint32_t y = 0) {
+FrameDescription solid(uint32_t width, uint32_t height, Rgba colour, uint32_t x = 0, uint32_t y = 0) {
     return {width, height, x, y, std::vector<Rgba>(size_t(width) * height, colour)};
 }
 
@@ -97,10 +97,10 @@ TEST(Apng, DisposeAndBlendOperations) {
     const Rgba greenOverRed{127, 128, 0, 255};
     struct Case {
         const char* name;
-        std::vector<FrameSpec> frames;
+        std::vector<FrameDescription> frames;
         std::vector<std::vector<Rgba>> expected;  // per output frame, 8 pixels row by row
     };
-    auto with = [](FrameSpec f, uint8_t dispose, uint8_t blend) {
+    auto with = [](FrameDescription f, uint8_t dispose, uint8_t blend) {
         f.dispose = dispose, f.blend = blend;
         return f;
     };
@@ -142,7 +142,7 @@ TEST(Apng, DisposeAndBlendOperations) {
 }
 
 TEST(Apng, DefaultImageOutsideTheAnimationIsNotAFrame) {
-    const FrameSpec defaultImage = solid(4, 2, blue);
+    const FrameDescription defaultImage = solid(4, 2, blue);
     const std::optional<Image> image =
         decodePng(makeApng(4, 2, {solid(4, 2, red), solid(2, 2, green, 2, 0)}, 5, &defaultImage));
     ASSERT_TRUE(image);
@@ -158,9 +158,9 @@ TEST(Apng, DelaysInMilliseconds) {
         {{1, 10}, 100}, {{0, 100}, 0}, {{50, 0}, 500} /* zero denominator: hundredths */,
         {{1, 3}, 333},  {{2, 3}, 667}, {{65535, 1}, 65535000},
     };
-    std::vector<FrameSpec> frames;
+    std::vector<FrameDescription> frames;
     for (const auto& [fraction, ms] : cases) {
-        FrameSpec frame = solid(1, 1, red);
+        FrameDescription frame = solid(1, 1, red);
         frame.delayNum = fraction.first, frame.delayDen = fraction.second;
         frames.push_back(frame);
     }
@@ -309,9 +309,9 @@ TEST(Apng, HandMadeBreakagesRaise) {
 // The frame count is checked against the budget from the chunks, before any frame is decoded.
 TEST(Apng, TooManyCompositedPixelsRefused) {
     // 20000 x 20000 canvas, 4 frames of 1 x 1: tiny file, 1.6 gigapixels composited.
-    std::vector<FrameSpec> frames = {solid(1, 1, red), solid(1, 1, green), solid(1, 1, blue),
-                                     solid(1, 1, red)};
-    FrameSpec tiny = solid(1, 1, red);
+    std::vector<FrameDescription> frames = {solid(1, 1, red), solid(1, 1, green), solid(1, 1, blue),
+                                            solid(1, 1, red)};
+    FrameDescription tiny = solid(1, 1, red);
     Bytes png = makeApng(20000, 20000, frames, 0, &tiny);
     imaging::test::expectImageError(ErrorCode::TooLarge, [&] { decodePng(png); });
 }

@@ -23,7 +23,7 @@ using imaging::ImageError;
 namespace fs = std::filesystem;
 
 // A BMP file put together field by field, so each case can bend one rule.
-struct BmpSpec {
+struct BmpFields {
     uint32_t headerSize = 40;
     int32_t width = 1;
     int32_t height = 1;
@@ -36,7 +36,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels = {};
 };
 
-Bytes makeBmp(const BmpSpec& s) {
+Bytes makeBmp(const BmpFields& s) {
     const bool core = s.headerSize == 12;
     const bool masksInHeader = s.headerSize >= 52;
     std::vector<uint8_t> header(std::max<uint32_t>(s.headerSize, 40), 0);
@@ -93,7 +93,7 @@ constexpr uint32_t black = 0x000000FF, white = 0xFFFFFFFF, red = 0xFF0000FF, gre
 
 struct DecodeCase {
     const char* name;
-    BmpSpec layout;
+    BmpFields layout;
     uint32_t width, height;
     uint8_t channels;
     bool palette;
@@ -274,7 +274,7 @@ Bytes truncated(Bytes b, size_t drop) {
     return b;
 }
 
-const BmpSpec rgb2x2{.width = 2, .height = 2, .pixels = Bytes(16, 0x7F)};
+const BmpFields rgb2x2{.width = 2, .height = 2, .pixels = Bytes(16, 0x7F)};
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, BmpRefused,

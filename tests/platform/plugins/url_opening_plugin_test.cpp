@@ -1,25 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "engine/codec/message_codec.h"
 #include "engine/module/reply_awaitable.h"
 #include "fake_registrar.h"
 #include "plugins/url_opening/url_opening_plugin.h"
+#include "recording_xdg_open.h"
 
 using namespace vellum;
 
 namespace {
-
-// Stands in for the desktop's handler of the "morphtest" scheme.
-class Handler : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 std::optional<bool> sendAddress(MessengerAppHost& host, const EncodableValue& message) {
     std::optional<std::vector<uint8_t>> reply;
@@ -31,25 +20,39 @@ std::optional<bool> sendAddress(MessengerAppHost& host, const EncodableValue& me
     return *decoded->get<bool>();
 }
 
-}  // namespace
+class UrlOpeningPlugin : public testing::Test {
+protected:
+    UrlOpeningPlugin() { registerUrlOpeningPlugin(&registrar); }
 
-TEST(UrlOpeningPlugin, trueOnlyWhenAHandlerTookTheAddress) {
     MessengerAppHost host;
-    FakeRegistrar registrar(host);
-    registerUrlOpeningPlugin(&registrar);
-    Handler handler;
-    QDesktopServices::setUrlHandler("morphtest", &handler, "open");
+    FakeRegistrar registrar{host};
+};
 
-    EXPECT_EQ(sendAddress(host, "morphtest://review/?ProductId=ABC"), true);
-    ASSERT_EQ(handler.opened.size(), 1);
-    EXPECT_EQ(handler.opened[0].toString(), "morphtest://review/?ProductId=ABC");
-
-    // Not addresses: refused without asking any handler.
-    EXPECT_EQ(sendAddress(host, EncodableValue(42)), false);
-    EXPECT_EQ(sendAddress(host, "no scheme at all"), false);
-    EXPECT_EQ(sendAddress(host, ""), false);
-    EXPECT_EQ(handler.opened.size(), 1);
-    QDesktopServices::unsetUrlHandler("morphtest");
+TEST_F(UrlOpeningPlugin, handsTheAddressToXdgOpenAndIsTrueWhenItTookIt) {
+    RecordingXdgOpen xdgOpen(0);
+    const char* address = "mailto:support@quillberry.example?subject=Support%3A%20Morphello";
+    EXPECT_EQ(sendAddress(host, address), true);
+    EXPECT_EQ(sendAddress(host, "https://quillberry.example/"), true);
+    EXPECT_EQ(xdgOpen.received(), (QStringList{address, "https://quillberry.example/"}));
 }
 
-#include "url_opening_plugin_test.moc"
+TEST_F(UrlOpeningPlugin, falseWhenTheHandlerFailsOrIsMissing) {
+    for (int status : {1, 3, 4}) {
+        RecordingXdgOpen xdgOpen(status);
+        EXPECT_EQ(sendAddress(host, "ms-windows-store://review/?ProductId=ABC"), false) << status;
+        EXPECT_EQ(xdgOpen.received(), QStringList{"ms-windows-store://review/?ProductId=ABC"});
+    }
+    RecordingXdgOpen none(0, false);
+    EXPECT_EQ(sendAddress(host, "https://quillberry.example/"), false);
+}
+
+TEST_F(UrlOpeningPlugin, refusesWhatIsNotAnAddressWithoutStartingAnything) {
+    RecordingXdgOpen xdgOpen(0);
+    EXPECT_EQ(sendAddress(host, EncodableValue(42)), false);
+    EXPECT_EQ(sendAddress(host, "no scheme at all"), false);
+    EXPECT_EQ(sendAddress(host, "http://exa mple.com/"), false);
+    EXPECT_EQ(sendAddress(host, ""), false);
+    EXPECT_TRUE(xdgOpen.received().isEmpty());
+}
+
+}  // namespace

@@ -1,15 +1,15 @@
 // The module-side clients of the plug-ins' channels, against program-side handlers of the test.
 #include <gtest/gtest.h>
 
+#include "contracts/connectivity.h"
+#include "contracts/url_opening.h"
+#include "contracts/window_sizing.h"
 #include "engine/codec/message_codec.h"
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/module/bindings.h"
 #include "engine/module/channel_error.h"
 #include "messenger_app_host.h"
-#include "plugins/connectivity/connectivity_channel.h"
-#include "plugins/url_opening/url_opening_channel.h"
-#include "plugins/window_sizing/window_sizing_channel.h"
 #include "services/connectivity.h"
 #include "services/url_launcher.h"
 #include "services/window_size.h"

@@ -11,7 +11,7 @@
 namespace {
 
 // The home page's rule: 5, 4 or 3 columns by the available width.
-ui::GridSpec homeRule(int w) {
+ui::GridLayout homeRule(int w) {
     if (w >= 900) return {5, 12, 1.45};
     if (w >= 560) return {4, 12, 1.45};
     return {3, 8, 1.05};
@@ -45,7 +45,7 @@ TEST(GridView, ColumnsSpacingAndAspectFollowTheWidth) {
     }
 }
 
-TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheSpecChanges) {
+TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheLayoutChanges) {
     int made = 0;
     ui::GridView grid(
         100,
@@ -54,7 +54,7 @@ TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheSpecChanges) {
             return new QLabel(QString::number(i));
         },
         [](int) {
-            return ui::GridSpec{2, 0, 1.0};
+            return ui::GridLayout{2, 0, 1.0};
         });
     grid.resize(200, 250);  // cells of 100 x 100 (less the scroll bar), about three rows in view
     grid.show();
@@ -96,7 +96,7 @@ TEST(GridView, TabWalksEveryCellInOrderAlsoThoseNotYetInView) {
     auto* grid = new ui::GridView(
         30, [](int i) { return new QPushButton(QString::number(i)); },
         [](int) {
-            return ui::GridSpec{2, 0, 1.0};
+            return ui::GridLayout{2, 0, 1.0};
         });
     layout->addWidget(grid);
     // Made after the grid, so it comes before cells made later in the window's tab chain unless

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -19,6 +18,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "recording_xdg_open.h"
 #include "test_application.h"
 
 namespace {
@@ -421,28 +421,21 @@ TEST(Modules, LoadsLibrariesButKnowsNoUser32) {
     EXPECT_NE(GetModuleHandleW(nullptr), nullptr);
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-TEST(Shell, ReportsWhetherAHandlerTookTheAddress) {
+TEST(Shell, ReportsWhetherTheDesktopsHandlerTookTheAddress) {
     ensureApplication(screens);
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("morphtest"), &catcher, "open");
-    const auto code = [](const wchar_t* address) {
+    const auto code = [](const wchar_t* address, const wchar_t* verb = L"open") {
         return reinterpret_cast<INT_PTR>(
-            ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL));
+            ShellExecuteW(nullptr, verb, address, nullptr, nullptr, SW_SHOWNORMAL));
     };
+    RecordingXdgOpen xdgOpen(0);
     EXPECT_GT(code(L"morphtest://review/?ProductId=ABC"), 32);
-    ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened.front().toString(), QStringLiteral("morphtest://review/?ProductId=ABC"));
-    EXPECT_LE(code(L"morphnothing://x"), 32);
     EXPECT_LE(code(L""), 32);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("morphtest"));
+    EXPECT_LE(code(L"morphtest://x", L"print"), 32);
+    EXPECT_EQ(xdgOpen.received(), QStringList{QStringLiteral("morphtest://review/?ProductId=ABC")});
+    xdgOpen.setExitStatus(3);
+    EXPECT_LE(code(L"morphnothing://x"), 32);
+    RecordingXdgOpen none(0, false);
+    EXPECT_LE(code(L"https://quillberry.example/"), 32);
 }
 
 TEST(Com, ApartmentIsCountedPerThread) {
@@ -471,5 +464,3 @@ TEST(Console, ConsoleNameNeverBecomesAFile) {
 }
 
 }  // namespace
-
-#include "window_test.moc"

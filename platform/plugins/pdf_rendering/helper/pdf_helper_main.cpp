@@ -21,10 +21,10 @@
 #include <QCoreApplication>
 #include <QPdfDocument>
 
+#include "contracts/pdf_rendering.h"
 #include "engine/codec/method_codec.h"
 #include "page_encoding.h"
 #include "plugins/pdf_rendering/helper_frames.h"
-#include "plugins/pdf_rendering/pdf_rendering_channel.h"
 #include "plugins/support/arguments.h"
 
 using namespace vellum;
