@@ -45,9 +45,13 @@ class HomePage(ProgramTestCase):
         for card in accessible.find_all(self.program.window, "push button", CARD_TITLES[0]):
             self.assertIn("Press", accessible.actions(card))
         self.assert_controls_usable("on the home page")
-        # From the start, Tab goes to the search field, then through every card in order, also those
-        # not yet in view.
-        keyboard.press_keys(self.session, "Tab")
+        # From the start, Tab reaches the search field (after the side navigation, if any), then goes
+        # through every card in order, also those not yet in view.
+        for _ in range(20):
+            keyboard.press_keys(self.session, "Tab")
+            before = wait_until(lambda: accessible.focused(self.program.window), what="a focused control")
+            if before.getRoleName() == "text" and before.name == "Search converters":
+                break
         self.wait_focus_on("text", "Search converters")
         for title in CARD_TITLES:
             keyboard.press_keys(self.session, "Tab")
