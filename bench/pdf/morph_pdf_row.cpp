@@ -20,6 +20,7 @@
 #include "messenger_app_host.h"
 #include "pdf_converters/pdf_converter_controller.h"
 #include "pdf_converters/pdf_job_services.h"
+#include "plugins/pdf_rendering/pdf_rendering_helper.h"
 #include "plugins/pdf_rendering/pdf_rendering_plugin.h"
 
 namespace {

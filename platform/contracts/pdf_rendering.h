@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-// Shared by the plug-in and its clients in the application module: names only, no code.
 // PDF rasterising, done by a helper process of the plug-in (Qt Pdf inside). Channel
 // "morphello/pdf_rendering", standard method codec:
 //   "openDocument"  {"path": text}                     -> {"id": int, "pageCount": int}

@@ -32,6 +32,9 @@ std::optional<Image> decodeImage(ByteView bytes);
 
 std::optional<Image> decodePng(ByteView bytes);  // every frame of an animated PNG, composited
 Image decodeJpeg(ByteView bytes);                // never nothing: a non-JPEG raises ImageError
+// The same at the smallest DCT scale (n/8) whose picture is at least `minWidth` wide as shown (after
+// its orientation); 0 decodes at full size.
+Image decodeJpeg(ByteView bytes, uint32_t minWidth);
 std::optional<Image> decodeGif(ByteView bytes);  // every frame, composited; a palette picture
 std::optional<Image> decodeBmp(ByteView bytes);
 std::optional<Image> decodeIco(ByteView bytes);            // one frame per icon image, largest canvas

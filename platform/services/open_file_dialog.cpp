@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include "engine/module/bindings.h"
+#include "win32/windows.h"
 
 namespace services {
 
@@ -18,7 +19,12 @@ std::unique_ptr<OpenFileDialog>& installed() {
     return dialog;
 }
 
+// The host's top-level window, found by the class name the host registers it under; without a host
+// (tests) the window of the interface's root.
 QWidget* applicationWindow() {
+    if (HWND window = FindWindowW(kHostWindowClassName, nullptr)) {
+        if (QWidget* widget = win32::widgetFromHandle(window)) return widget;
+    }
     if (QWidget* root = vellum::client::rootWidget()) return root->window();
     return QApplication::activeWindow();
 }

@@ -32,7 +32,10 @@ class CorpusThroughWorkers : public testing::TestWithParam<const char*> {};
 
 TEST_P(CorpusThroughWorkers, EveryRunEndsInAReadableFileNothingOrAnError) {
     const fs::path folder = fs::path(MORPH_CORPUS_DIR) / GetParam();
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    if (!fs::is_directory(folder)) {
+        ASSERT_FALSE(imaging::test::corpusRequired()) << "no corpus at " << folder;
+        GTEST_SKIP() << "no corpus at " << folder;
+    }
     int written = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;

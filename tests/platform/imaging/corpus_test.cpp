@@ -63,7 +63,10 @@ class Corpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(Corpus, EveryFileEndsInAPictureNothingOrAnError) {
     const fs::path folder = fs::path(MORPH_CORPUS_DIR) / GetParam();
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    if (!fs::is_directory(folder)) {
+        ASSERT_FALSE(imaging::test::corpusRequired()) << "no corpus at " << folder;
+        GTEST_SKIP() << "no corpus at " << folder;
+    }
     int files = 0, pictures = 0, nothing = 0, errors = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -227,6 +228,11 @@ Bytes readFile(const std::filesystem::path& path) {
 
 std::filesystem::path corpusPath(const std::string& relative) {
     return std::filesystem::path(MORPH_CORPUS_DIR) / relative;
+}
+
+bool corpusRequired() {
+    const char* value = std::getenv("MORPH_REQUIRE_CORPUS");
+    return value && *value && std::string(value) != "0";
 }
 
 std::vector<std::filesystem::path> corpusFiles(const std::string& relativeFolder) {

@@ -80,6 +80,9 @@ Bytes readFile(const std::filesystem::path& path);
 // A path inside the shared corpora; every file below a corpus folder, sorted.
 std::filesystem::path corpusPath(const std::string& relative);
 std::vector<std::filesystem::path> corpusFiles(const std::string& relativeFolder);
+// Whether a missing corpus folder fails a test instead of skipping it: MORPH_REQUIRE_CORPUS=1 in the
+// environment (CI sets it, so a checkout without the corpora cannot pass there unnoticed).
+bool corpusRequired();
 
 // The corpus folders whose every file each decoder and each worker must survive.
 inline constexpr const char* survivalCorpusFolders[] = {"png/pngsuite", "png/apng",    "bmp", "gif", "ico",

@@ -8,22 +8,27 @@
 
 using namespace services;
 
+namespace {
+const std::vector<std::string> sevenEntries = {"OpenFileDialog",   "KnownFolders", "UrlLauncher",
+                                               "SecondFileDialog", "ImagePicker",  "FileOpener",
+                                               "PreferencesStore"};
+}  // namespace
+
 TEST(PluginRegistrant, theSevenEntriesInTheirOrder) {
     std::vector<std::string> names;
     for (const PluginEntry& entry : pluginEntries()) names.push_back(entry.name);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"OpenFileDialog", "KnownFolders", "UrlLauncher", "SecondFileDialog",
-                                        "ImagePicker", "FileOpener", "PreferencesStore"}));
+    EXPECT_EQ(names, sevenEntries);
 }
 
 TEST(PluginRegistrant, registeringInstallsThePlatformInstances) {
+    // The list only grows: what this registration added is what follows the entries already there.
     OpenFileDialog::setInstance(nullptr);
+    const size_t before = installedPlatformInstances().size();
     registerPlugins();
     EXPECT_NE(OpenFileDialog::instance(), nullptr);
     const auto& installed = installedPlatformInstances();
-    ASSERT_GE(installed.size(), 7u);
-    EXPECT_EQ(installed.front(), "OpenFileDialog");
-    EXPECT_EQ(installed[6], "PreferencesStore");
+    ASSERT_EQ(installed.size(), before + 7);
+    EXPECT_EQ(std::vector<std::string>(installed.begin() + long(before), installed.end()), sevenEntries);
 }
 
 TEST(PluginRegistrant, aFailingEntryPrintsALineAndTheNextStillRuns) {

@@ -12,7 +12,10 @@ struct CounterController : state::Controller {
     ~CounterController() override { --alive; }
 };
 
+// The registry keeps what it is given until the process ends, and the cases of this file may run in
+// one process or each in its own: every case registers types of its own.
 struct OtherController : state::Controller {};
+struct ThirdController : state::Controller {};
 
 TEST(Registry, PutKeepsTheFirstInstanceAndDropsLaterOnes) {
     EXPECT_EQ(state::find<CounterController>(), nullptr);
@@ -35,11 +38,15 @@ TEST(Registry, PutKeepsTheFirstInstanceAndDropsLaterOnes) {
 }
 
 TEST(Registry, TypesAreKeptApart) {
+    ASSERT_EQ(state::find<OtherController>(), nullptr);
+    ASSERT_EQ(state::find<ThirdController>(), nullptr);
     auto* other = state::put<OtherController>([] { return std::make_unique<OtherController>(); });
+    auto* third = state::put(std::make_unique<ThirdController>());
     ASSERT_NE(other, nullptr);
+    ASSERT_NE(third, nullptr);
     EXPECT_EQ(state::find<OtherController>(), other);
-    EXPECT_NE(static_cast<state::Controller*>(other),
-              static_cast<state::Controller*>(state::find<CounterController>()));
+    EXPECT_EQ(state::find<ThirdController>(), third);
+    EXPECT_NE(static_cast<state::Controller*>(other), static_cast<state::Controller*>(third));
 }
 
 }  // namespace
