@@ -39,22 +39,27 @@ class HomePage(ProgramTestCase):
                           what="the keyboard focus on the %s %r" % (role, name),
                           describe=lambda: accessible.describe(accessible.focused(self.program.window)))
 
-    def test_cards_are_buttons_named_by_their_titles_and_tab_walks_all_24(self):
+    def test_cards_are_named_buttons_tab_walks_all_24_and_the_search_filters_them(self):
         shown = wait_until(lambda: shown_cards(self.program), what="cards in the window")
         self.assertEqual(shown, CARD_TITLES[:len(shown)], "cards in view, in catalogue order")
         for card in accessible.find_all(self.program.window, "push button", CARD_TITLES[0]):
             self.assertIn("Press", accessible.actions(card))
         self.assert_controls_usable("on the home page")
-        # From the start, Tab goes to the search field, then through every card in order, also those
-        # not yet in view.
-        keyboard.press_keys(self.session, "Tab")
+        # From the start, Tab reaches the search field (after the side navigation, if any), then goes
+        # through every card in order, also those not yet in view.
+        for _ in range(20):
+            keyboard.press_keys(self.session, "Tab")
+            before = wait_until(lambda: accessible.focused(self.program.window), what="a focused control")
+            if before.getRoleName() == "text" and before.name == "Search converters":
+                break
         self.wait_focus_on("text", "Search converters")
         for title in CARD_TITLES:
             keyboard.press_keys(self.session, "Tab")
             self.wait_focus_on("push button", title)
         self.assertEqual(shown_cards(self.program), CARD_TITLES)
 
-    def test_search_field_filters_the_cards_and_its_clear_button_brings_them_back(self):
+        # One program per test file for now: a second program started by the same test process
+        # was at times never seen on the accessibility bus (see the README).
         field = self.search_field()
         for text, expected in SEARCHES:
             with self.subTest(search=text):

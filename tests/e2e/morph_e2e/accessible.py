@@ -10,6 +10,10 @@ from .wait import wait_until
 _pyatspi = None
 
 
+class ProcessEnded(AssertionError):
+    pass
+
+
 def _atspi():
     global _pyatspi
     if _pyatspi is None:
@@ -18,12 +22,16 @@ def _atspi():
     return _pyatspi
 
 
-def application(pid, timeout=30):
-    """The accessible application of the process ``pid``, once it is on the bus."""
+def application(pid, timeout=30, alive=lambda: True, log=lambda: ""):
+    """The accessible application of the process ``pid``, once it is on the bus. Fails at once,
+    with ``log()``, when ``alive()`` says the process has ended."""
     pyatspi = _atspi()
     desktop = pyatspi.Registry.getDesktop(0)
 
     def find():
+        if not alive():
+            raise ProcessEnded("process %d ended before it was on the accessibility bus; its output:\n%s"
+                               % (pid, log()))
         desktop.clear_cache()
         for index in range(desktop.childCount):
             app = desktop.getChildAtIndex(index)
@@ -35,7 +43,8 @@ def application(pid, timeout=30):
         return None
 
     return wait_until(find, timeout=timeout, what="process %d on the accessibility bus" % pid,
-                      describe=lambda: [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)])
+                      describe=lambda: "applications %s; output of the process:\n%s" % (
+                          [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)], log()))
 
 
 def is_showing(accessible):

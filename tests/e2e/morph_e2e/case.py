@@ -1,4 +1,4 @@
-"""The base of every end-to-end test: one desktop session per test class, a fresh program per test,
+"""The base of every end-to-end test: a desktop session and a fresh program per test,
 and, when a test fails, a screenshot, the accessible tree and the program's output saved under the
 artifacts folder (MORPH_E2E_ARTIFACTS, default build/e2e) and named in the failure."""
 
@@ -38,7 +38,6 @@ def _keeping_evidence(method):
 class ProgramTestCase(unittest.TestCase):
     """``self.program`` is a fresh, started morphdesk; ``self.session`` its desktop."""
 
-    session = None
     program_env = None  # extra environment for the program, per class
 
     def __init_subclass__(cls, **kwargs):
@@ -47,15 +46,13 @@ class ProgramTestCase(unittest.TestCase):
             if name.startswith("test") and callable(value):
                 setattr(cls, name, _keeping_evidence(value))
 
-    @classmethod
-    def setUpClass(cls):
-        cls.session = DesktopSession(artifacts_folder()).start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-
     def setUp(self):
+        # A desktop of its own per test: nothing one test leaves on the screen (a window, the
+        # focus) reaches the next; with one per class the second program was at times never seen
+        # on the accessibility bus.
+        self.session = DesktopSession(artifacts_folder())
+        self.addCleanup(self.session.stop)
+        self.session.start()
         self.program = self.start_program()
 
     def start_program(self, extra_env=None):

@@ -61,7 +61,8 @@ class Program:
             raise RuntimeError("no program at %s: build first" % self.path)
         self._log = open(self.log_path, "w")
         self.process = start_process([self.path], self._log, self._environment(), cwd="/")
-        self.app = accessible.application(self.process.pid, timeout=timeout)
+        self.app = accessible.application(self.process.pid, timeout=timeout, alive=self.running,
+                                          log=self.log)
         self.window = wait_until(self._top_level_window, timeout=timeout, what="the window \"Morphello\"",
                                  describe=lambda: accessible.dump(self.app))
         return self
