@@ -134,7 +134,7 @@ QWidget* PdfConverterPageState::buildResultsView() {
     auto* grid = new ui::GridView(
         count, [this](int index) { return buildPageCell(index); },
         [](int) {
-            return ui::GridSpec{2, 12, 0.75};
+            return ui::GridLayout{2, 12, 0.75};
         });
     grid->setObjectName(QStringLiteral("resultsGrid"));
     column->addWidget(grid, 1);
