@@ -1,6 +1,6 @@
 #include "frame/converter_catalogue.h"
 
-#include "pdf_converters/pdf_converter_page.h"
+#include "frame/pdf_converter_pages.h"
 
 namespace morphello {
 
