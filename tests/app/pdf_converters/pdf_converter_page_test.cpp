@@ -176,7 +176,8 @@ TEST_F(PdfPageTest, resultsGridOpensTheGalleryAndDownloadEndsInTheFirstLook) {
     QTest::keyClick(find<QAbstractButton>("downloadZip"), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return find("savedDialog") != nullptr; }, 20000));
     EXPECT_EQ(QDir(*services->downloads).entryList(QDir::Files).size(), 1);
-    EXPECT_TRUE(find("imageSelect")) << "the pick view in its first look";
+    EXPECT_TRUE(waitUntil([&] { return find("imageSelect") != nullptr; }))
+        << "the pick view in its first look";
 }
 
 TEST_F(PdfPageTest, theTiffRowsCellsShowABrokenImageForWhatCannotBeDecoded) {
