@@ -1,7 +1,7 @@
 #include "frame/converter_catalogue.h"
 
+#include "frame/pdf_converter_pages.h"
 #include "image_converters/image_converter_row.h"
-#include "pdf_converters/pdf_converter_page.h"
 #ifdef MORPH_IMAGE_PAGES
 #include "image_converters/image_converter_page.h"
 #endif

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
-#include "frame/page.h"
 #include "pdf_converters/pdf_converter_controller.h"
-#include "state/controller.h"
 
 // The screen of a PDF row: the title bar ("PDF" -> target word, back arrow) over one of three views
 // chosen from the controller: progress while converting, the results grid with "Download ZIP" once
@@ -36,18 +32,3 @@ private:
 
     PdfConverterController* m_controller;
 };
-
-// The page object of a row: makes a fresh state, with the row's controller from the registry.
-template <class Controller>
-class PdfConverterPage : public morphello::Page {
-public:
-    QWidget* build() override {
-        return new PdfConverterPageState(state::put<Controller>(std::make_unique<Controller>()));
-    }
-};
-
-class PdfToPngPage final : public PdfConverterPage<PdfToPngController> {};
-class PdfToJpgPage final : public PdfConverterPage<PdfToJpgController> {};
-class PdfToGifPage final : public PdfConverterPage<PdfToGifController> {};
-class PdfToTiffPage final : public PdfConverterPage<PdfToTiffController> {};
-class PdfToBmpPage final : public PdfConverterPage<PdfToBmpController> {};

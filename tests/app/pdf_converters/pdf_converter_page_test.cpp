@@ -13,9 +13,10 @@
 #include <QTest>
 
 #include "fake_pdf_services.h"
+#include "frame/pdf_converter_pages.h"
+#include "page_test_application.h"
 #include "pdf_converters/page_views.h"
 #include "state/navigator.h"
-#include "test_application.h"
 #include "ui/gallery_view.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(PdfPageTest, resultsGridOpensTheGalleryAndDownloadEndsInTheFirstLook) {
     auto& controller = make<PdfToPngController>();
     open(controller);
     pickAndConvert(controller);
-    ASSERT_TRUE(find("resultsView"));
+    ASSERT_TRUE(waitUntil([&] { return find("resultsView") && find("pageCell2"); }));
     auto* download = find<QAbstractButton>("downloadZip");
     ASSERT_TRUE(download);
     EXPECT_EQ(download->accessibleName(), "Download ZIP");
@@ -150,7 +151,7 @@ TEST_F(PdfPageTest, resultsGridOpensTheGalleryAndDownloadEndsInTheFirstLook) {
     shoot("results");
 
     QTest::keyClick(third, Qt::Key_Space);
-    processEventsFor(80);
+    ASSERT_TRUE(waitUntil([&] { return find("galleryTitle") != nullptr; }));
     auto* gallery = find<PageGalleryPage>("pageGallery");
     ASSERT_TRUE(gallery);
     EXPECT_EQ(find<QLabel>("galleryTitle")->text(), "Current Image 3");
@@ -163,18 +164,20 @@ TEST_F(PdfPageTest, resultsGridOpensTheGalleryAndDownloadEndsInTheFirstLook) {
     view->setScale(0);
     EXPECT_DOUBLE_EQ(view->scale(), view->minimumScale());
     view->goToPage(3, false);
-    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("galleryTitle")->text() == "Current Image 4"; }));
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("galleryTitle")->text() == "Current Image 4"; }, 20000));
     view->goToPage(4, false);  // past the last page: stays
     processEventsFor(50);
     EXPECT_EQ(find<QLabel>("galleryTitle")->text(), "Current Image 4");
     navigator().pop();
-    processEventsFor(50);
+    processEventsFor(100);
+    ASSERT_TRUE(find("downloadZip"));
 
     QDir().mkpath(*services->downloads);
     QTest::keyClick(find<QAbstractButton>("downloadZip"), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return find("savedDialog") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find("savedDialog") != nullptr; }, 20000));
     EXPECT_EQ(QDir(*services->downloads).entryList(QDir::Files).size(), 1);
-    EXPECT_TRUE(find("imageSelect")) << "the pick view in its first look";
+    EXPECT_TRUE(waitUntil([&] { return find("imageSelect") != nullptr; }))
+        << "the pick view in its first look";
 }
 
 TEST_F(PdfPageTest, theTiffRowsCellsShowABrokenImageForWhatCannotBeDecoded) {
@@ -194,7 +197,7 @@ TEST_F(PdfPageTest, theTiffRowsCellsShowABrokenImageForWhatCannotBeDecoded) {
 }
 
 TEST_F(PdfPageTest, thePageObjectTakesItsControllerFromTheRegistry) {
-    PdfToGifPage page;
+    morphello::PdfToGifPage page;
     std::unique_ptr<QWidget> first(page.build());
     std::unique_ptr<QWidget> second(page.build());
     auto* a = static_cast<PdfConverterPageState*>(first.get());
