@@ -1,7 +1,9 @@
 #include "review_channel.h"
 
-#include <shellapi.h>
+// <windows.h> comes before the other Windows headers, which rely on it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 

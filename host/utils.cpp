@@ -1,8 +1,10 @@
 #include "utils.h"
 
+// <windows.h> comes before the other Windows headers, which rely on it.
+#include <windows.h>
+
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>

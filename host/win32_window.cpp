@@ -5,6 +5,11 @@
 #include "engine/engine.h"
 #include "resources/resource.h"
 
+// Older SDK headers lack the attribute that asks for a dark title bar (Windows 10 20H1 and later).
+#ifndef DWMWA_USE_IMMERSIVE_DARK_MODE
+#define DWMWA_USE_IMMERSIVE_DARK_MODE 20
+#endif
+
 namespace {
 
 constexpr const wchar_t windowClassName[] = L"VELLUM_RUNNER_WIN32_WINDOW";

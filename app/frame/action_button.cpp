@@ -28,9 +28,13 @@ constexpr qreal kDisabledOpacity = 0.65;
 class ElidedLabel : public QLabel {
 public:
     ElidedLabel(const QString& text, const QColor& color) : QLabel(text), m_color(color) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // As wide as the text when there is room, down to nothing when there is not.
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 2, fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -90,7 +94,7 @@ ActionButton::ActionButton(ActionButtonFields fields, QWidget* parent)
         m_label = new ElidedLabel(m_fields.label, *style.color);
         m_label->setObjectName("actionButtonLabel");
         m_label->setFont(style.font());
-        row->addWidget(m_label, 1);
+        row->addWidget(m_label);
     }
     row->addStretch();
 }

@@ -1,11 +1,33 @@
 #include "frame/converter_catalogue.h"
 
+#include "image_converters/image_converter_row.h"
+#include "pdf_converters/pdf_converter_page.h"
+#ifdef MORPH_IMAGE_PAGES
+#include "image_converters/image_converter_page.h"
+#endif
+
 namespace morphello {
 
 namespace {
 
-CatalogueRow row(const char* title, const char* icon) {
-    return {QString::fromLatin1(title), QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(icon)), {}};
+CatalogueRow row(const char* title, const char* icon, PageFactory makePage = {}) {
+    return {QString::fromLatin1(title), QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(icon)),
+            std::move(makePage)};
+}
+
+// An image row: its page object is made with the row (the seventeen pages without a page state
+// register their controllers then).
+CatalogueRow imageRow(const char* title, const char* icon, [[maybe_unused]] ImageRow id) {
+#ifdef MORPH_IMAGE_PAGES
+    return row(title, icon, [id] { return makeImageConverterPage(id); });
+#else
+    return row(title, icon);
+#endif
+}
+
+template <class P>
+PageFactory page() {
+    return [] { return std::make_shared<P>(); };
 }
 
 }  // namespace
@@ -14,20 +36,32 @@ CatalogueRow row(const char* title, const char* icon) {
 Catalogue converterCatalogue() {
     return {
         {
-            row("PNG To JPG", "PNGTOJPG"),   row("JPG To PNG", "JPGTOPNG"),   row("JPG TO WEBP", "JPGTOWEBP"),
-            row("BMP TO PNG", "BPMTOPNG"),   row("PNG TO BMP", "PNGTOBPM"),   row("JPG TO BMP", "JPGTOBPM"),
-            row("BMP TO JPG", "BPMTOJPG"),   row("TIFF TO PNG", "TIFFTOPNG"), row("TIFF TO JPG", "TIFFTOJPG"),
-            row("PNG To TIFF", "PNGTOTIFF"), row("JPG To TIFF", "JPGTOTIFF"), row("PNG To GIF", "PNGTOGIF"),
-            row("JPG To GIF", "JPGTOGIF"),   row("GIF TO PNG", "GIFTOPNG"),   row("GIF TO JPG", "GIFTOJPG"),
-            row("ICO TO PNG", "ICOTOPNG"),   row("ICO TO JPG", "ICOTOJPG"),   row("PNG TO ICO", "PNGTOICO"),
-            row("GIF TO ICO", "GIFTOICO"),
+            imageRow("PNG To JPG", "PNGTOJPG", ImageRow::PngToJpg),
+            imageRow("JPG To PNG", "JPGTOPNG", ImageRow::JpgToPng),
+            imageRow("JPG TO WEBP", "JPGTOWEBP", ImageRow::JpgToWebp),
+            imageRow("BMP TO PNG", "BPMTOPNG", ImageRow::BmpToPng),
+            imageRow("PNG TO BMP", "PNGTOBPM", ImageRow::PngToBmp),
+            imageRow("JPG TO BMP", "JPGTOBPM", ImageRow::JpgToBmp),
+            imageRow("BMP TO JPG", "BPMTOJPG", ImageRow::BmpToJpg),
+            imageRow("TIFF TO PNG", "TIFFTOPNG", ImageRow::TiffToPng),
+            imageRow("TIFF TO JPG", "TIFFTOJPG", ImageRow::TiffToJpg),
+            imageRow("PNG To TIFF", "PNGTOTIFF", ImageRow::PngToTiff),
+            imageRow("JPG To TIFF", "JPGTOTIFF", ImageRow::JpgToTiff),
+            imageRow("PNG To GIF", "PNGTOGIF", ImageRow::PngToGif),
+            imageRow("JPG To GIF", "JPGTOGIF", ImageRow::JpgToGif),
+            imageRow("GIF TO PNG", "GIFTOPNG", ImageRow::GifToPng),
+            imageRow("GIF TO JPG", "GIFTOJPG", ImageRow::GifToJpg),
+            imageRow("ICO TO PNG", "ICOTOPNG", ImageRow::IcoToPng),
+            imageRow("ICO TO JPG", "ICOTOJPG", ImageRow::IcoToJpg),
+            imageRow("PNG TO ICO", "PNGTOICO", ImageRow::PngToIco),
+            imageRow("GIF TO ICO", "GIFTOICO", ImageRow::GifToIco),
         },
         {
-            row("PDF To PNG", "PDFTOPNG"),
-            row("PDF To JPG", "PDFTOJPG"),
-            row("PDF To GIF", "PDFTOGIF"),
-            row("PDF To TIFF", "PDFTOTIFF"),
-            row("PDF To BMP", "PDFTOBMP"),
+            row("PDF To PNG", "PDFTOPNG", page<PdfToPngPage>()),
+            row("PDF To JPG", "PDFTOJPG", page<PdfToJpgPage>()),
+            row("PDF To GIF", "PDFTOGIF", page<PdfToGifPage>()),
+            row("PDF To TIFF", "PDFTOTIFF", page<PdfToTiffPage>()),
+            row("PDF To BMP", "PDFTOBMP", page<PdfToBmpPage>()),
         },
     };
 }

@@ -63,9 +63,14 @@ QWidget* buildInfoPage(const QString& objectName, const QString& title, const QS
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content->setAutoFillBackground(false);
+    // White behind the content, whatever the palette of the area around the page.
+    QPalette white = content->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    content->setPalette(white);
+    content->setAutoFillBackground(true);
     scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setPalette(white);
+    scroll->viewport()->setAutoFillBackground(true);
 
     auto* page = new ui::Scaffold;
     page->setObjectName(objectName);

@@ -4,14 +4,13 @@
 
 #include <QUrl>
 
+#include "contracts/review.h"
 #include "engine/module/method_channel.h"
 #include "services/url_launcher.h"
 
 namespace morphello {
 
 namespace {
-
-constexpr char kReviewChannel[] = "glintory/review";
 
 // The reporting context is part of the shown interface while it exists and has not been put away
 // (a closed drawer is hidden; a page covered by another route is not).
@@ -43,8 +42,8 @@ QCoro::Task<bool> requestStoreReview(AppSettings settings) {
     if (!id.isEmpty()) {
         static const vellum::client::MethodChannel channel(kReviewChannel);
         // Arguments are made before the co_await: GCC 12 mishandles temporaries inside it.
-        std::string method = "requestReview";
-        vellum::EncodableValue arguments = vellum::EncodableMap{{"productId", id.toStdString()}};
+        std::string method = kRequestReviewMethod;
+        vellum::EncodableValue arguments = vellum::EncodableMap{{kProductIdKey, id.toStdString()}};
         const vellum::EncodableValue reply =
             co_await channel.invokeMethod(std::move(method), std::move(arguments));
         if (const bool* opened = reply.get<bool>(); opened && *opened) co_return true;

@@ -24,6 +24,7 @@ const PdfRow kPdfToPngRow{
     .logsArchive = true,
     .saveErrorReport = SaveErrorReport::LogAndShowText,
     .saveErrorText = "",
+    .plainCell = false,
     .backReset = BackReset::Preview,
     .blueDownloadButton = true,
 };
@@ -44,6 +45,7 @@ const PdfRow kPdfToJpgRow{
     .logsArchive = true,
     .saveErrorReport = SaveErrorReport::LogAndShowText,
     .saveErrorText = "",
+    .plainCell = false,
     .backReset = BackReset::Preview,
     .blueDownloadButton = true,
 };
@@ -64,6 +66,7 @@ const PdfRow kPdfToGifRow{
     .logsArchive = false,
     .saveErrorReport = SaveErrorReport::ShowFixedText,
     .saveErrorText = "Failed to create ZIP",
+    .plainCell = false,
     .backReset = BackReset::Preview,
     .blueDownloadButton = true,
 };
@@ -84,6 +87,7 @@ const PdfRow kPdfToTiffRow{
     .logsArchive = false,
     .saveErrorReport = SaveErrorReport::ShowPrefixedText,
     .saveErrorText = "Failed to save file: ",
+    .plainCell = true,
     .backReset = BackReset::PathAndPreview,
     .blueDownloadButton = false,
 };
@@ -104,6 +108,7 @@ const PdfRow kPdfToBmpRow{
     .logsArchive = false,
     .saveErrorReport = SaveErrorReport::ShowPrefixedText,
     .saveErrorText = "Failed to save file: ",
+    .plainCell = false,
     .backReset = BackReset::PickedAndPreview,
     .blueDownloadButton = true,
 };

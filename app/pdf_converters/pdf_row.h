@@ -41,6 +41,9 @@ struct PdfRow {
     SaveErrorReport saveErrorReport;
     const char* saveErrorText;  // the fixed text or the prefix
 
+    // Showing: a white results cell with a broken-image icon for a page it cannot decode.
+    bool plainCell;
+
     // Leaving.
     BackReset backReset;
     bool blueDownloadButton;

@@ -52,6 +52,8 @@ def main():
         futures = [pool.submit(run_one, args.tool, row, pdf, args.limit) for pdf in pdfs for row in ROWS]
         for future in concurrent.futures.as_completed(futures):
             row, pdf, outcome, took, detail = future.result()
+            # One line per run as it ends, so that a run cut short still tells what it saw.
+            print("run\t%s\t%s\t%s\t%.1f" % (row, os.path.basename(pdf), outcome, took), flush=True)
             counts[row][outcome] = counts[row].get(outcome, 0) + 1
             slowest = max(slowest, took)
             if outcome not in ("pages", "fewer pages", "message"):

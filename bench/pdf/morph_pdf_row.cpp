@@ -20,6 +20,7 @@
 #include "messenger_app_host.h"
 #include "pdf_converters/pdf_converter_controller.h"
 #include "pdf_converters/pdf_job_services.h"
+#include "plugins/pdf_rendering/pdf_rendering_helper.h"
 #include "plugins/pdf_rendering/pdf_rendering_plugin.h"
 
 namespace {
@@ -76,7 +77,10 @@ int main(int argc, char** argv) {
         MessengerAppHost host;
         vellum::client::setAppHost(&host);
         FakeRegistrar registrar(host);
-        registerPdfRenderingPlugin(&registrar, defaultPdfHelperProgram(), kPdfCallTimeLimitMs);
+        // MORPH_PDF_HELPER names another helper program (a copy, for a long run beside rebuilds).
+        registerPdfRenderingPlugin(&registrar,
+                                   qEnvironmentVariable("MORPH_PDF_HELPER", defaultPdfHelperProgram()),
+                                   kPdfCallTimeLimitMs);
 
         controller->pdfPath = QString::fromLocal8Bit(argv[2]);
         if (controller->row().pickTestIsFlag) controller->isPdfPicked = true;

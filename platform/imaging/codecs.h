@@ -32,6 +32,9 @@ std::optional<Image> decodeImage(ByteView bytes);
 
 std::optional<Image> decodePng(ByteView bytes);  // every frame of an animated PNG, composited
 Image decodeJpeg(ByteView bytes);                // never nothing: a non-JPEG raises ImageError
+// The same at the smallest DCT scale (n/8) whose picture is at least `minWidth` wide as shown (after
+// its orientation); 0 decodes at full size.
+Image decodeJpeg(ByteView bytes, uint32_t minWidth);
 std::optional<Image> decodeGif(ByteView bytes);  // every frame, composited; a palette picture
 std::optional<Image> decodeBmp(ByteView bytes);
 std::optional<Image> decodeIco(ByteView bytes);            // one frame per icon image, largest canvas
@@ -55,7 +58,12 @@ struct WebPOptions {
 
 // Encoders write every frame where the format can hold several (PNG, GIF, ICO) and the first
 // frame elsewhere. Palette pictures are expanded where the format needs it.
+struct PngOptions {
+    int level = 6;  // deflate level, 1 (fastest) to 12
+};
+
 Bytes encodePng(const Image& image);  // Paeth filter on every row, deflate level 6; APNG for several frames
+Bytes encodePng(const Image& image, const PngOptions& options);
 Bytes encodeJpeg(const Image& image, const JpegOptions& options = {});  // baseline, three components
 Bytes encodeGif(const Image& image);  // NeuQuant palette (sampling factor 10), Floyd-Steinberg
 Bytes encodeBmp(const Image& image);

@@ -60,6 +60,18 @@ void cmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, JDIMENSION width, bool inverte
 // symbol in a sequential stream, and at least a DC symbol in the DC scans of a progressive one. A
 // stream shorter than that for the blocks its header claims is damaged; refusing it before the
 // picture is allocated keeps a few hundred bytes from claiming hundreds of megabytes.
+// DCT scaling: the smallest of libjpeg's scales n/8 whose picture, as shown (a quarter turn swaps the
+// sides), is still at least `minWidth` wide. Decoding at 1/8 costs a fraction of the full decode.
+void scaleForWidth(j_decompress_ptr cinfo, uint32_t minWidth) {
+    const uint16_t orientation = orientationOf(cinfo);
+    const uint64_t shownWidth =
+        orientation >= 5 && orientation <= 8 ? cinfo->image_height : cinfo->image_width;
+    unsigned scale = 1;
+    while (scale < 8 && (shownWidth * scale + 7) / 8 < minWidth) ++scale;
+    cinfo->scale_num = scale;
+    cinfo->scale_denom = 8;
+}
+
 bool longEnoughFor(j_decompress_ptr cinfo, uint64_t size) {
     if (cinfo->arith_code) return true;
     uint64_t blocks = 0;
@@ -71,7 +83,7 @@ bool longEnoughFor(j_decompress_ptr cinfo, uint64_t size) {
 
 // Drives libjpeg; returns false after a longjmp from its error paths. Everything that must survive
 // the jump lives in `d`, so this frame holds no object with a destructor while libjpeg runs.
-bool decode(Decoder* d, ByteView bytes) {
+bool decode(Decoder* d, ByteView bytes, uint32_t minWidth) {
     j_decompress_ptr cinfo = &d->cinfo;
     installJpegErrorManager(reinterpret_cast<j_common_ptr>(cinfo), d->errors);
     if (setjmp(d->errors.jump)) return false;
@@ -84,6 +96,7 @@ bool decode(Decoder* d, ByteView bytes) {
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(cinfo, TRUE);
+    if (minWidth > 0) scaleForWidth(cinfo, minWidth);
 
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     uint8_t channels = 3;
@@ -135,10 +148,14 @@ bool decode(Decoder* d, ByteView bytes) {
 }  // namespace
 
 Image decodeJpeg(ByteView bytes) {
+    return decodeJpeg(bytes, 0);
+}
+
+Image decodeJpeg(ByteView bytes, uint32_t minWidth) {
     if (bytes.size() < 3 || bytes[0] != 0xff || bytes[1] != 0xd8 || bytes[2] != 0xff)
         throw ImageError(ErrorCode::Unsupported, "not a JPEG file");
     Decoder decoder;
-    if (!decode(&decoder, bytes)) throw ImageError(decoder.errors.code, decoder.errors.message);
+    if (!decode(&decoder, bytes, minWidth)) throw ImageError(decoder.errors.code, decoder.errors.message);
     return std::move(decoder.image);
 }
 

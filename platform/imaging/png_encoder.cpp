@@ -21,7 +21,6 @@ namespace {
 
 using png::chunkType;
 
-constexpr int deflateLevel = 6;
 constexpr uint8_t paethFilter = 4;
 constexpr size_t maxChunkData = 1u << 20;  // image data is split into chunks of at most this much
 
@@ -94,7 +93,7 @@ const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, s
 }
 
 // Compresses the frame's filtered rows into one zlib stream, handed to `sink` piece by piece.
-void compressFrame(const Image& image, const Frame& frame, const detail::ByteSink& sink) {
+void compressFrame(const Image& image, const Frame& frame, int level, const detail::ByteSink& sink) {
     const size_t bpp = image.hasPalette() ? 1 : size_t(image.channels) * (image.bitDepth / 8);
     const size_t rowBytes = size_t(image.width) * bpp;
     auto makeRows = [&](uint64_t first, uint64_t count, uint8_t* dst) {
@@ -109,15 +108,15 @@ void compressFrame(const Image& image, const Frame& frame, const detail::ByteSin
             std::copy_n(row, rowBytes, previous.begin());
         }
     };
-    detail::compressRows(image.height, rowBytes + 1, deflateLevel, makeRows, sink);
+    detail::compressRows(image.height, rowBytes + 1, level, makeRows, sink);
 }
 
 // Frames are compressed apart, so several at once over the pool, a window of them at a time: the
 // window bounds the compressed frames held before they are written, in order.
 class FrameStreams {
 public:
-    explicit FrameStreams(const Image& image)
-        : m_image(image), m_window(std::max<size_t>(1, 2 * size_t(workers::threadCount()))) {}
+    FrameStreams(const Image& image, int level)
+        : m_image(image), m_level(level), m_window(std::max<size_t>(1, 2 * size_t(workers::threadCount()))) {}
 
     // Frame f's zlib stream; frames are asked for in order.
     const Bytes& stream(size_t f) {
@@ -127,9 +126,10 @@ public:
             m_streams.assign(count, Bytes());
             workers::parallelFor(count, [&](size_t i) {
                 Bytes& stream = m_streams[i];
-                compressFrame(m_image, m_image.frames[m_first + i], [&](const uint8_t* data, size_t size) {
-                    stream.insert(stream.end(), data, data + size);
-                });
+                compressFrame(m_image, m_image.frames[m_first + i], m_level,
+                              [&](const uint8_t* data, size_t size) {
+                                  stream.insert(stream.end(), data, data + size);
+                              });
             });
         }
         return m_streams[f - m_first];
@@ -137,6 +137,7 @@ public:
 
 private:
     const Image& m_image;
+    const int m_level;
     const size_t m_window;
     size_t m_first = 0;
     std::vector<Bytes> m_streams;  // frames m_first, m_first + 1, ...
@@ -160,6 +161,10 @@ void appendDelay(Bytes& out, uint32_t ms) {
 }  // namespace
 
 Bytes encodePng(const Image& image) {
+    return encodePng(image, PngOptions{});
+}
+
+Bytes encodePng(const Image& image, const PngOptions& options) {
     detail::validatePicture(image);
     const uint64_t pixel = image.hasPalette() ? 1 : uint64_t(image.channels) * (image.bitDepth / 8);
     uint64_t rowBytes = 0, total = 0;
@@ -197,7 +202,7 @@ Bytes encodePng(const Image& image) {
         png::appendChunk(out, chunkType("acTL"), actl);
     }
     std::optional<FrameStreams> frames;
-    if (animated) frames.emplace(image);
+    if (animated) frames.emplace(image, options.level);
     uint32_t sequence = 0;
     for (size_t f = 0; f < image.frames.size(); ++f) {
         if (animated) {
@@ -218,7 +223,7 @@ Bytes encodePng(const Image& image) {
             const Bytes& stream = frames->stream(f);
             writer.write(stream.data(), stream.size());
         } else {
-            compressFrame(image, image.frames[f],
+            compressFrame(image, image.frames[f], options.level,
                           [&](const uint8_t* data, size_t size) { writer.write(data, size); });
         }
         writer.finish();

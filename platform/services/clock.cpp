@@ -1,7 +1,6 @@
 #include "services/clock.h"
 
 #include <coroutine>
-#include <memory>
 
 #include <QObject>
 #include <QTimer>
@@ -15,20 +14,16 @@ std::unique_ptr<Clock>& installed() {
     return clock;
 }
 
-// Resumes the sleeping coroutine straight from the clock's timer. The timer's context lives in the
-// coroutine's frame, so a coroutine destroyed while it sleeps is never resumed.
-class SleepAwaiter {
-public:
-    explicit SleepAwaiter(std::chrono::milliseconds delay) : m_delay(delay) {}
+// Resumes the sleeping coroutine straight from the clock's timer. Trivially destructible: GCC 12 may
+// destroy a temporary of a co_await expression twice.
+struct SleepAwaiter {
+    std::chrono::milliseconds delay;
+    const QObject* context;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> sleeper) {
-        Clock::instance().singleShot(m_delay, m_context.get(), [sleeper] { sleeper.resume(); });
+    void await_suspend(std::coroutine_handle<> sleeper) const {
+        Clock::instance().singleShot(delay, context, [sleeper] { sleeper.resume(); });
     }
     void await_resume() const noexcept {}
-
-private:
-    std::chrono::milliseconds m_delay;
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
 
 }  // namespace
@@ -52,7 +47,9 @@ void Clock::setInstance(std::unique_ptr<Clock> clock) {
 }
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds delay) {
-    co_await SleepAwaiter(delay);
+    // The timer's context lives in this frame: a coroutine destroyed while it sleeps is never resumed.
+    const QObject context;
+    co_await SleepAwaiter{delay, &context};
 }
 
 }  // namespace services

@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "engine/module/bindings.h"
+#include "win32/windows.h"
 
 namespace services {
 
@@ -17,7 +19,12 @@ std::unique_ptr<OpenFileDialog>& installed() {
     return dialog;
 }
 
+// The host's top-level window, found by the class name the host registers it under; without a host
+// (tests) the window of the interface's root.
 QWidget* applicationWindow() {
+    if (HWND window = FindWindowW(kHostWindowClassName, nullptr)) {
+        if (QWidget* widget = win32::widgetFromHandle(window)) return widget;
+    }
     if (QWidget* root = vellum::client::rootWidget()) return root->window();
     return QApplication::activeWindow();
 }
@@ -36,7 +43,11 @@ QCoro::Task<std::optional<std::vector<DialogFile>>> OpenFileDialog::pick(DialogO
     // Window-modal and opened without a nested event loop: the UI thread keeps running, the
     // application's window takes no input while it is open.
     QPointer<QFileDialog> dialog = new QFileDialog(applicationWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted once its answer is read: a dialog deleted on close would be gone before the queued
+    // resumption of this coroutine, which would then never run.
+    const auto deleteDialog = qScopeGuard([&dialog] {
+        if (dialog) dialog->deleteLater();
+    });
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(options.allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setNameFilter(nameFilter(options.extensions));

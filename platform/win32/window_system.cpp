@@ -87,13 +87,15 @@ QRect physicalGeometryOf(const WindowRecord& record) {
     if (record.geometryRatio == ratio && record.logicalGeometry == widget->geometry())
         return record.physicalGeometry;
     const QRect logical = widget->geometry();
+    // Physical positions are truncated, as the program truncates its own scaling (12.5 is 12).
     QPoint origin = logical.topLeft();
     if (widget->isWindow()) {
         // The desktop is placed in physical pixels screen by screen: each screen keeps its origin.
         const QPoint screenOrigin = widget->screen()->geometry().topLeft();
-        origin = screenOrigin + (origin - screenOrigin) * ratio;
+        const QPoint offset = origin - screenOrigin;
+        origin = screenOrigin + QPoint(int(offset.x() * ratio), int(offset.y() * ratio));
     } else {
-        origin = origin * ratio;
+        origin = QPoint(int(origin.x() * ratio), int(origin.y() * ratio));
     }
     return QRect(origin, QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
 }
@@ -167,6 +169,16 @@ void reportDpi(WindowRecord& record) {
     RECT suggested{origin.x(), origin.y(), origin.x() + LONG(qRound(logical.width() * ratio)),
                    origin.y() + LONG(qRound(logical.height() * ratio))};
     callProcedure(record, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+HWND findTopLevel(const WindowClass* windowClass, const QString* title) {
+    for (auto& [widget, record] : records()) {
+        if (!record->widget || record->destroying || !widget->isWindow()) continue;
+        if (windowClass && record->windowClass != windowClass) continue;
+        if (title && widget->windowTitle() != *title) continue;
+        return handleOf(widget);
+    }
+    return nullptr;
 }
 
 void broadcast(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -68,6 +68,9 @@ void reportSize(WindowRecord& record);
 // Sends WM_DPICHANGED when the window's DPI differs from the last one seen.
 void reportDpi(WindowRecord& record);
 
+// A live top-level window of `windowClass` (any class when null) titled `title` (any when null).
+HWND findTopLevel(const WindowClass* windowClass, const QString* title);
+
 // Sends a message to every top-level window made by CreateWindowExW.
 void broadcast(UINT message, WPARAM wParam, LPARAM lParam);
 

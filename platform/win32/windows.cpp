@@ -155,6 +155,16 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    const WindowClass* windowClass = nullptr;
+    if (className) {
+        windowClass = findClass(className);
+        if (!windowClass) return nullptr;
+    }
+    const QString title = windowName ? toQString(windowName) : QString();
+    return findTopLevel(windowClass, windowName ? &title : nullptr);
+}
+
 BOOL IsWindow(HWND window) {
     return findRecord(window) ? TRUE : FALSE;
 }

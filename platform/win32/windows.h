@@ -333,6 +333,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_DESTROY, then WM_NCDESTROY; the handle is invalid afterwards and the widget is deleted
 // once control returns to the event loop.
 BOOL DestroyWindow(HWND window);
+// The first top-level window of that class (null: any) and title (null: any), or null.
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 // Calls the window's procedure at once (for a window this layer did not create: 0).

@@ -55,7 +55,7 @@ class ImagePages(ProgramTestCase):
         return files.make_image(os.path.join(self.fixtures, name), width, height, fmt)
 
     def open_card(self, title, select_label, keys=False):
-        card = self.find("push button", title)
+        card = accessible.reveal(self.program.window, "push button", title)
         if keys:  # as a keyboard user: focus on the card, then Return
             card.queryComponent().grabFocus()
             wait_until(lambda: accessible.has_state(card, "focused"), what="focus on the card " + title)
@@ -64,23 +64,29 @@ class ImagePages(ProgramTestCase):
             accessible.press(card)
         return self.find("push button", select_label)
 
+    def press(self, name, timeout=10):
+        accessible.press_named(self.program.window, "push button", name, timeout)
+
     def pick(self, select_label, path):
-        select = self.find("push button", select_label)
+        self.find("push button", select_label)
         self.assert_controls_usable("on the page, before a pick")
-        accessible.press(select)
+        self.press(select_label)
         file_dialog.choose(self.program, path)
 
     def convert_and_download(self, target, by_itself):
         if not by_itself:
-            convert = self.find("push button", "Convert to " + target)
+            self.find("push button", "Convert to " + target)
             self.assert_controls_usable("on the page with a file picked")
-            accessible.press(convert)
-        download = self.find("push button", "Download " + target, timeout=60)
+            self.press("Convert to " + target)
+        self.find("push button", "Download " + target, timeout=60)
         self.assert_controls_usable("on the page with a result")
-        accessible.press(download)
+        self.press("Download " + target)
         # The dialog closes itself 2 s after it shows, so it is looked for before the file.
         wait_until(lambda: accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
                    timeout=20, interval=0.02, what="the \"Download complete\" dialog")
+        # It closes itself; what lies under it is not to be pressed while it is there.
+        wait_until(lambda: not accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
+                   timeout=10, what="the \"Download complete\" dialog to close by itself")
 
     def convert_row(self, title, expected_name, keys=False):
         select_label, fixture, target, by_itself, _extension, check = ROWS[title]

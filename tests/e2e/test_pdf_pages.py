@@ -36,18 +36,21 @@ class PdfPages(ProgramTestCase):
         for title, target, prefix, extension, fmt, (width, height) in ROWS:
             with self.subTest(row=title):
                 before = set(self.program.downloads_listing())
-                accessible.press(self.find("push button", title))
-                accessible.press(self.find("push button", "Select Pdf File"))
+                accessible.press(accessible.reveal(self.program.window, "push button", title))
+                accessible.press_named(self.program.window, "push button", "Select Pdf File")
                 file_dialog.choose(self.program, pdf)
                 started = int(time.time() * 1000)
-                convert = self.find("push button", "Convert to " + target)
+                self.find("push button", "Convert to " + target)
                 self.assert_controls_usable("on the page of %s with a PDF picked" % title)
-                accessible.press(convert)
-                download = self.find("push button", "Download ZIP", timeout=120)
+                accessible.press_named(self.program.window, "push button", "Convert to " + target)
+                self.find("push button", "Download ZIP", timeout=120)
                 self.assert_controls_usable("on the results of %s" % title)
-                accessible.press(download)
+                accessible.press_named(self.program.window, "push button", "Download ZIP")
                 wait_until(lambda: accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
                            timeout=60, interval=0.02, what="the \"Download complete\" dialog")
+                # It closes itself; what lies under it is not to be pressed while it is there.
+                wait_until(lambda: not accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
+                           timeout=10, what="the \"Download complete\" dialog to close by itself")
                 archive = files.wait_for_file(self.program.downloads, prefix + r"[0-9]+\.zip", timeout=60)
                 self.assertEqual(set(self.program.downloads_listing()) - before, {os.path.basename(archive)},
                                  "one archive, no temporary file left")
@@ -68,7 +71,7 @@ class PdfPages(ProgramTestCase):
         back = [b for b in accessible.find_all(self.program.window, "push button") if b.name.lower().startswith("back")]
         self.assertTrue(back, "a back button named \"Back...\" on the page of " + title)
         accessible.press(back[0])
-        self.find("push button", title)
+        accessible.reveal(self.program.window, "push button", title)
 
 
 if __name__ == "__main__":

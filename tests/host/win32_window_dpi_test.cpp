@@ -40,6 +40,13 @@ TEST(Win32WindowDpi, OriginAndSizeAreScaledByTheMonitorsDpi) {
     EXPECT_EQ(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), row->physical);
     // In Qt's device-independent pixels the window is the logical size it was asked for.
     EXPECT_EQ(win32::widgetFromHandle(window.getHandle())->size(), QSize(1280, 720));
+
+    // A window that Qt placed (as a window manager would) reads back with the same truncation.
+    QWidget placed;
+    placed.setGeometry(QGuiApplication::primaryScreen()->geometry().topLeft().x() + 10,
+                       QGuiApplication::primaryScreen()->geometry().topLeft().y() + 10, 1280, 720);
+    ASSERT_TRUE(GetWindowRect(win32::handleFromWidget(&placed), &rect));
+    EXPECT_EQ(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), row->physical);
 }
 
 }  // namespace

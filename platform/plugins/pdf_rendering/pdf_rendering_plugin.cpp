@@ -1,4 +1,5 @@
 #include "plugins/pdf_rendering/pdf_rendering_plugin.h"
+#include "plugins/pdf_rendering/pdf_rendering_helper.h"
 
 #include <dlfcn.h>
 

@@ -15,6 +15,9 @@
 
 #include "frame/card_title.h"
 #include "frame/converter_catalogue.h"
+#ifdef MORPH_IMAGE_PAGES
+#include "image_converters/image_converter_page.h"
+#endif
 #include "state/navigator.h"
 #include "test_application.h"
 #include "ui/card.h"
@@ -53,6 +56,7 @@ protected:
         catalogue = converterCatalogue();
         catalogue.imageConverters[0].makePage = [this] { return pageA; };
         catalogue.pdfConverters[0].makePage = [this] { return pageB; };
+        catalogue.imageConverters[1].makePage = {};  // a row without a page
         makeHome(1280, 720);
     }
 
@@ -140,7 +144,11 @@ TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll) {
     EXPECT_EQ(visibleTitles(), allTitles());
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
     EXPECT_EQ(home->pdfConverters()[0].page, pageB);
-    EXPECT_EQ(home->imageConverters()[1].page, nullptr);
+    EXPECT_EQ(home->imageConverters()[1].page, nullptr);  // left without one by the test
+#ifdef MORPH_IMAGE_PAGES
+    // The other rows hold their real pages.
+    EXPECT_NE(dynamic_cast<GifToIcoPage*>(home->imageConverters()[18].page.get()), nullptr);
+#endif
     ASSERT_NE(grid(), nullptr);
     EXPECT_EQ(grid()->count(), 24);
     EXPECT_EQ(home->selectedPage(), nullptr);
@@ -364,7 +372,7 @@ TEST_F(HomePageTest, TapOnARowWithoutAPageDoesNothing) {
     for (int width : {700, 1280}) {
         SCOPED_TRACE(width);
         resizeWindow(width);
-        type(QStringLiteral("jpg to png"));
+        type(QStringLiteral("jpg to png"));  // left without a page by the test
         ASSERT_EQ(visibleTitles(), rows({2}));
         tap(card(0));
         EXPECT_EQ(rootNavigator->depth(), 1);

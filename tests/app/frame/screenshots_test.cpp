@@ -2,6 +2,7 @@
 // build/screenshots/home_1280x720.png, home_700x720.png (narrow) and search_no_match.png.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QImage>
@@ -11,6 +12,7 @@
 
 #include "engine/module/bindings.h"
 #include "fake_app_host.h"
+#include "fake_url_launcher.h"
 #include "frame/home_page_state.h"
 #include "frame/main.h"
 #include "test_application.h"
@@ -53,6 +55,72 @@ TEST(Screenshots, HomePageWideNarrowAndWithoutMatch) {
     ASSERT_NE(page, nullptr);
     QTest::keyClicks(page->searchController()->lineEdit(), QStringLiteral("xyz"));
     shoot({1280, 720}, QStringLiteral("search_no_match.png"));
+
+    host.root.reset();
+    vellum::client::setAppHost(nullptr);
+    qputenv("HOME", oldHome);
+}
+
+// The side panel with each selection, the open drawer, the three pages (wide and narrow), an open FAQ
+// item and the Privacy Policy snack bar: nav_*.png.
+TEST(Screenshots, NavigationAndInformationPages) {
+    testApplication();
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    FakeAppHost host;
+    FakeUrlLauncher launcher;
+    launcher.answer = [](const QString&) { return false; };
+    vellum::client::setAppHost(&host);
+    QCoro::waitFor(morphello::main());
+    ASSERT_NE(host.root, nullptr);
+
+    const QString folder = QStringLiteral(MORPH_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    auto shoot = [&](const QString& name) {
+        processEventsFor(400);
+        const QImage shot = host.root->grab().toImage();
+        EXPECT_GT(colourCount(shot, 64), 32) << name.toStdString();
+        EXPECT_TRUE(shot.save(folder + QStringLiteral("/nav_") + name + QStringLiteral(".png")))
+            << name.toStdString();
+    };
+    auto press = [&](const QString& name) {
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* candidate : host.root->findChildren<QAbstractButton*>())
+            if (candidate->isVisible() && candidate->accessibleName() == name) button = candidate;
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        processEventsFor(50);
+    };
+
+    host.root->resize(1280, 800);
+    shoot(QStringLiteral("wide_converters"));
+    for (const QString& entry :
+         {QStringLiteral("FAQ"), QStringLiteral("Support"), QStringLiteral("About Us")}) {
+        press(entry);
+        shoot(QStringLiteral("wide_") + entry.toLower().remove(QLatin1Char(' ')));
+    }
+    press(QStringLiteral("FAQ"));
+    press(QStringLiteral("Can I convert PDF files?"));
+    shoot(QStringLiteral("wide_faq_open"));
+    press(QStringLiteral("Privacy Policy"));
+    shoot(QStringLiteral("wide_snack_bar"));
+    host.root->resize(1000, 700);
+    shoot(QStringLiteral("wide_1000_faq"));
+
+    press(QStringLiteral("Converters"));
+    host.root->resize(420, 760);
+    processEventsFor(200);
+    press(QStringLiteral("Open navigation menu"));
+    shoot(QStringLiteral("narrow_drawer"));
+    for (const QString& entry :
+         {QStringLiteral("FAQ"), QStringLiteral("Support"), QStringLiteral("About Us")}) {
+        press(entry);
+        shoot(QStringLiteral("narrow_") + entry.toLower().remove(QLatin1Char(' ')));
+        press(QStringLiteral("Back"));
+    }
+    press(QStringLiteral("Rate Us"));
+    shoot(QStringLiteral("narrow_drawer_after_rate_us"));
 
     host.root.reset();
     vellum::client::setAppHost(nullptr);

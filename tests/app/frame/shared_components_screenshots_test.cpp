@@ -1,12 +1,16 @@
 // Saves pictures of the shared components as a page shows them, for a person to look at:
-// build/screenshots/saved_dialog.png, error_snackbar.png.
+// build/screenshots/saved_dialog.png, error_snackbar.png, file_details_sheet.png, file_required.png,
+// action_buttons.png.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
+#include <QVBoxLayout>
 
 #include "fake_clock.h"
+#include "frame/convert_button.h"
 #include "frame/error_snackbar.h"
+#include "frame/file_details_chip.h"
 #include "frame/saved_dialog.h"
 #include "shown_page.h"
 #include "test_application.h"
@@ -37,4 +41,66 @@ TEST(SharedComponentScreenshots, errorSnackbar) {
     morphello::showErrorSnackbar("File Too Large",
                                  "Please select a file smaller than 50MB for better performance.");
     shoot(window, "error_snackbar.png");
+}
+
+TEST(SharedComponentScreenshots, fileDetailsSheet) {
+    ShownPage window;
+    auto* chip =
+        new morphello::FileDetailsChip(true,
+                                       {"holiday-at-the-seaside-with-a-rather-long-name.png", "2.4 MB",
+                                        "1920 x 1080", "png", "Wednesday, December 16, 2026 03:05 PM"},
+                                       window.page());
+    chip->show();
+    processEventsFor(0);
+    chip->click();
+    shoot(window, "file_details_sheet.png");
+}
+
+TEST(SharedComponentScreenshots, fileRequired) {
+    ShownPage window;
+    morphello::showFileRequiredDialog(window.page(), "Jif");
+    shoot(window, "file_required.png");
+}
+
+TEST(SharedComponentScreenshots, actionButtons) {
+    ShownPage window;
+    auto* column = new QVBoxLayout(window.page());
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(new morphello::ActionButton({.label = "Select Png File",
+                                                   .backgroundColor = Qt::white,
+                                                   .onPressed = [] {},
+                                                   .borderColor = QColor(0x9E, 0x9E, 0x9E),
+                                                   .svgAsset = "assets/svg/pick_image.svg",
+                                                   .svgColor = Qt::black,
+                                                   .textStyle = {.color = Qt::black}}));
+    column->addWidget(new morphello::ConvertButton({.hasFile = false,
+                                                    .targetLabel = "JPG",
+                                                    .sourceLabel = "PNG",
+                                                    .onConvert = [] {},
+                                                    .onDownload = [] {}}));
+    column->addWidget(new morphello::ConvertButton({.hasFile = true,
+                                                    .targetLabel = "JPG",
+                                                    .sourceLabel = "PNG",
+                                                    .onConvert = [] {},
+                                                    .onDownload = [] {}}));
+    column->addWidget(new morphello::ConvertButton({.hasFile = true,
+                                                    .isConverting = true,
+                                                    .targetLabel = "JPG",
+                                                    .sourceLabel = "PNG",
+                                                    .onConvert = [] {},
+                                                    .onDownload = [] {}}));
+    column->addWidget(new morphello::ConvertButton({.hasFile = true,
+                                                    .isConverted = true,
+                                                    .targetLabel = "JPG",
+                                                    .sourceLabel = "PNG",
+                                                    .onConvert = [] {},
+                                                    .onDownload = [] {}}));
+    auto* box = new QWidget;
+    box->setFixedHeight(200);
+    box->setStyleSheet("background: #E8EAED;");
+    auto* chip = new morphello::FileDetailsChip(true, {"a.png", "1 KB", "10 x 10", "png", "x"}, box);
+    chip->show();
+    column->addWidget(box);
+    column->addStretch();
+    shoot(window, "action_buttons.png");
 }

@@ -1,6 +1,9 @@
 #include "fake_pdf_services.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 
 #include "engine/module/channel_error.h"
 
@@ -17,6 +20,28 @@ imaging::Bytes smallPicture(RenderFormat format) {
         return imaging::encodePng(image);
     }
     return imaging::encodeJpeg(image);
+}
+
+// A white page with a title bar and grey lines of "text", numbered, on a transparent background in PNG.
+imaging::Bytes drawnPage(int number, int width, int height, RenderFormat format) {
+    QImage page(std::max(width / 3, 8), std::max(height / 3, 8), QImage::Format_ARGB32);
+    page.fill(format == RenderFormat::Png ? Qt::transparent : Qt::white);
+    QPainter painter(&page);
+    const int margin = page.width() / 10;
+    painter.fillRect(margin, margin, page.width() - 2 * margin, page.height() / 14, QColor(0x21, 0x96, 0xF3));
+    for (int y = margin + page.height() / 10; y < page.height() - margin; y += page.height() / 30) {
+        painter.fillRect(margin, y, (page.width() - 2 * margin) * (3 + (y / 7) % 3) / 5,
+                         page.height() / 90 + 1, QColor(0x60, 0x60, 0x60));
+    }
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(QStringLiteral("sans"), page.height() / 12));
+    painter.drawText(page.rect(), Qt::AlignCenter, QString::number(number));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, format == RenderFormat::Png ? "PNG" : "JPEG");
+    return imaging::Bytes(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -50,6 +75,9 @@ QCoro::Task<std::optional<services::RenderedImage>> RecordingRasterizer::renderP
     const int number = int(page.id % 1000);
     if (onRender) onRender(number);
     if (documents.at(m_open.at(page.id / 1000)).renderNothing.contains(number)) co_return std::nullopt;
+    if (drawPages)
+        co_return services::RenderedImage{drawnPage(number, int(width), int(height), format), int(width),
+                                          int(height)};
     co_return services::RenderedImage{smallPicture(format), int(width), int(height)};
 }
 

@@ -34,6 +34,7 @@ public:
     std::map<QString, FakeDocument> documents;
     QStringList calls;
     std::function<void(int page)> onRender;  // runs inside each render, before it answers
+    bool drawPages = false;                  // render a page-like picture at a third of the size asked for
 
 private:
     std::map<int64_t, QString> m_open;

@@ -101,6 +101,29 @@ def find(root, role, name, timeout=10):
                       describe=lambda: "%ss named %s" % (role, names_of(root, role)))
 
 
+def reveal(root, role, name, timeout=10):
+    """Like ``find``, for a control of a scrolling list that may not be made until it scrolls into
+    view: when it is not there, the scroll bars are moved through their range, as a person scrolls."""
+    def look():
+        found = find_all(root, role, name)
+        if found:
+            return found[0]
+        for bar in find_all(root, "scroll bar"):
+            value = bar.queryValue()
+            step = max((value.maximumValue - value.minimumValue) / 4, 1)
+            position = value.minimumValue
+            while position <= value.maximumValue + step:
+                value.currentValue = min(position, value.maximumValue)
+                found = find_all(root, role, name)
+                if found:
+                    return found[0]
+                position += step
+        return None
+
+    return wait_until(look, timeout=timeout, what="a %s named %r, scrolled to" % (role, name),
+                      describe=lambda: "%ss named %s" % (role, names_of(root, role)))
+
+
 def wait_gone(root, role, name, timeout=10):
     wait_until(lambda: not find_all(root, role, name), timeout=timeout,
                what="the %s named %r to go away" % (role, name))
@@ -157,6 +180,20 @@ def controls_without_name_or_focus(root):
 
     visit(root, [])
     return faults
+
+
+def press_named(root, role, name, timeout=10):
+    """Finds and presses the control, again when the one found was rebuilt (gone) before the press:
+    a page region that rebuilds makes its buttons anew."""
+    def attempt():
+        target = next(iter(find_all(root, role, name)), None)
+        if target is None:
+            return False
+        press(target)
+        return True
+
+    wait_until(attempt, timeout=timeout, what="a %s named %r to press" % (role, name),
+               describe=lambda: "%ss named %s" % (role, names_of(root, role)))
 
 
 def text_of(accessible):

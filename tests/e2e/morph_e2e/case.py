@@ -2,6 +2,7 @@
 and, when a test fails, a screenshot, the accessible tree and the program's output saved under the
 artifacts folder (MORPH_E2E_ARTIFACTS, default build/e2e) and named in the failure."""
 
+import contextlib
 import functools
 import os
 import re
@@ -63,13 +64,27 @@ class ProgramTestCase(unittest.TestCase):
         self.addCleanup(program.stop)
         return program.start()
 
+    @contextlib.contextmanager
+    def subTest(self, msg=unittest.case._subtest_msg_sentinel, **params):
+        """unittest's subTest, saving the evidence of a failing sub-test before it is swallowed."""
+        with super().subTest(msg, **params):
+            try:
+                yield
+            except unittest.SkipTest:
+                raise
+            except BaseException as error:
+                label = "_".join(str(value) for value in params.values()) or str(msg)
+                error.add_note("saved for this failure:\n  " + "\n  ".join(self.save_evidence(label)))
+                raise
+
     def assert_controls_usable(self, where):
         """Every showing control of the window has a name and takes the keyboard focus."""
         faults = accessible.controls_without_name_or_focus(self.program.window)
         self.assertEqual(faults, [], "controls a screen-reader or keyboard user cannot use, " + where)
 
-    def save_evidence(self):
-        stem = os.path.join(self.session.artifacts, re.sub(r"[^A-Za-z0-9_.-]", "_", self.id()))
+    def save_evidence(self, label=""):
+        name = self.id() + ("." + label if label else "")
+        stem = os.path.join(self.session.artifacts, re.sub(r"[^A-Za-z0-9_.-]", "_", name))
         saved = []
         if self.session.screenshot(stem + ".png"):
             saved.append(stem + ".png")

@@ -1,4 +1,4 @@
-"""The program's real open-file dialog, answered as a person does: type the path, press Return."""
+"""The program's real open-file dialog, answered as a person does: type the path, press "Open"."""
 
 from . import accessible, keyboard
 from .wait import wait_until
@@ -33,14 +33,15 @@ def file_name_field(dialog, timeout=10):
 
 def choose(program, path, timeout=15):
     """Waits for the dialog, types ``path`` into its file name field, checks the field reads it,
-    accepts with Return and waits until the dialog has closed."""
+    presses "Open" and waits until the dialog has closed. (Return would go to the completion list
+    that opens under the field while typing, not to the dialog.)"""
     dialog = wait_for_dialog(program, timeout)
     field = file_name_field(dialog)
     keyboard.press_keys(program.session, "ctrl+a")
     keyboard.type_text(program.session, path)
     wait_until(lambda: accessible.text_of(field) == path, what="the file name field to read %r" % path,
                describe=lambda: repr(accessible.text_of(field)))
-    keyboard.press_keys(program.session, "Return")
+    accessible.press(accessible.find(dialog, "push button", "Open"))
     wait_until(lambda: not _dialogs(program), timeout=timeout, what="the open-file dialog to close",
                describe=lambda: accessible.dump(dialog))
 

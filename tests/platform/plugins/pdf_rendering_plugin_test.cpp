@@ -10,6 +10,7 @@
 #include "engine/module/bindings.h"
 #include "engine/module/method_channel.h"
 #include "fake_registrar.h"
+#include "plugins/pdf_rendering/pdf_rendering_helper.h"
 #include "plugins/pdf_rendering/pdf_rendering_plugin.h"
 
 using namespace vellum;

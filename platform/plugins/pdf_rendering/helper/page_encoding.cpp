@@ -31,8 +31,10 @@ imaging::Image pixelsOf(const QImage& page, uint8_t channels) {
 
 }  // namespace
 
+// The fastest deflate level: a rendered page is mostly flat colour, which level 1 already packs
+// well, and the rows that convert further decode the bytes again at once.
 imaging::Bytes encodePagePng(const QImage& page) {
-    return imaging::encodePng(pixelsOf(page, 4));
+    return imaging::encodePng(pixelsOf(page, 4), imaging::PngOptions{1});
 }
 
 imaging::Bytes encodePageJpeg(const QImage& page, int quality) {

@@ -25,7 +25,9 @@ QCoro::Task<Bytes> FakeFileSystem::readFile(QString path) const {
     const auto found = m_files.find(path);
     if (found == m_files.end())
         throw FileError(ENOENT, "Cannot open " + path + ": No such file or directory");
-    co_return found->second.bytes;
+    // A copy: QCoro's return_value moves from a non-const lvalue, which would empty the stored file.
+    Bytes copy = found->second.bytes;
+    co_return copy;
 }
 
 QCoro::Task<QString> FakeFileSystem::saveNewFile(QString targetPath, Bytes bytes) const {

@@ -1,0 +1,84 @@
+#include "image_converters/preview_box.h"
+
+#include <cmath>
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace morphello {
+
+namespace {
+constexpr qreal kRadius = 16;
+}
+
+TapTarget::TapTarget(const QString& accessibleName, QWidget* parent) : QAbstractButton(parent) {
+    setAccessibleName(accessibleName);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TapTarget::paintEvent(QPaintEvent*) {}
+
+// Space is QAbstractButton's own; Enter presses too, as it does on the other buttons of the page.
+void TapTarget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+PreviewBox::PreviewBox(QWidget* content, QWidget* parent)
+    : TapTarget(QStringLiteral("Image preview"), parent), m_content(content) {
+    setObjectName(QStringLiteral("previewBox"));
+    setAccessibleDescription(QStringLiteral("Tap to pick a file"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_content->setParent(this);
+}
+
+QSize PreviewBox::sizeHint() const {
+    const int height = m_window ? static_cast<int>(std::lround(kHeightShare * m_window->height())) : 0;
+    return {QAbstractButton::sizeHint().width(), height};
+}
+
+void PreviewBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(path, Qt::white);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawPath(path);
+    }
+}
+
+void PreviewBox::resizeEvent(QResizeEvent* event) {
+    TapTarget::resizeEvent(event);
+    m_content->setGeometry(rect());
+}
+
+void PreviewBox::showEvent(QShowEvent* event) {
+    TapTarget::showEvent(event);
+    followWindow();
+}
+
+// The box's height is a share of the window's, read whenever the window changes size.
+void PreviewBox::followWindow() {
+    QWidget* top = window();
+    if (top != m_window) {
+        if (m_window) m_window->removeEventFilter(this);
+        m_window = top;
+        top->installEventFilter(this);
+    }
+    setFixedHeight(sizeHint().height());
+}
+
+bool PreviewBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Resize) setFixedHeight(sizeHint().height());
+    return TapTarget::eventFilter(watched, event);
+}
+
+}  // namespace morphello

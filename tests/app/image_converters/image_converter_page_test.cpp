@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "../frame/test_application.h"
+#include "controller_fixture.h"
+#include "frame/converter_catalogue.h"
+#include "frame/home_page_state.h"
+#include "image_converters/image_converter_page.h"
+#include "state/controller.h"
+#include "state/navigator.h"
+#include "ui/card.h"
+#include "ui/grid_view.h"
+
+using namespace morphello;
+
+namespace {
+
+QStringList buttonNames(const QWidget* root) {
+    QStringList names;
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(root->window())) names << button->accessibleName();
+    return names;
+}
+
+QString labelTexts(const QWidget* root) {
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root->window())) texts << label->text();
+    return texts.join(u'|');
+}
+
+// A page of each row shown on a navigator of its own in a 400 x 680 window.
+class ImageConverterPageTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() { testApplication(); }
+
+    void SetUp() override {
+        files = &FakeFileSystem::install();
+        FakeClock::install();
+        dialog = &ScriptedDialog::install();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new state::Navigator;
+        layout->addWidget(navigator);
+        page = makeImageConverterPage(row().id);
+        navigator->push([this] { return page->build(); });
+        window->resize(400, 680);
+        window->show();
+        processEventsFor(20);
+        controller = controllerOf();
+    }
+
+    void TearDown() override {
+        window.reset();
+        services::OpenFileDialog::setInstance(nullptr);
+        FakeClock::uninstall();
+        FakeFileSystem::uninstall();
+    }
+
+    const ImageConverterRow& row() const { return imageConverterRows()[GetParam()]; }
+
+    QWidget* screen() const { return navigator->currentRoute()->content(); }
+
+    ImageConverterController* controllerOf() const {
+        if (auto* plain = dynamic_cast<ImageConverterPage*>(page.get())) return plain->controller();
+        return static_cast<ImageConverterPageState*>(screen())->controller();
+    }
+
+    template <class W = QWidget>
+    W* find(const char* name) const {
+        return screen()->findChild<W*>(QString::fromLatin1(name));
+    }
+
+    void settle() { processEventsFor(10); }
+
+    FakeFileSystem* files = nullptr;
+    ScriptedDialog* dialog = nullptr;
+    std::unique_ptr<QWidget> window;
+    state::Navigator* navigator = nullptr;
+    std::shared_ptr<Page> page;
+    ImageConverterController* controller = nullptr;
+};
+
+TEST_P(ImageConverterPageTest, NothingSelected) {
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(labelTexts(screen()).contains(row().sourceWord));
+    EXPECT_TRUE(labelTexts(screen()).contains(row().targetWord));
+    EXPECT_NE(find("placeholderTile"), nullptr);
+    EXPECT_EQ(find("detailsChip"), nullptr);
+    EXPECT_EQ(find("convertingIndicator"), nullptr);
+    const QStringList names = buttonNames(screen());
+    EXPECT_TRUE(names.contains(QStringLiteral("Back")));
+    EXPECT_TRUE(names.contains(row().selectLabel));
+    EXPECT_TRUE(names.contains(QStringLiteral("Convert to ") + row().targetWord))
+        << names.join(u',').toStdString();
+    // The box is 0.4 of the window's height.
+    EXPECT_EQ(find("previewBox")->height(), 272);
+}
+
+TEST_P(ImageConverterPageTest, FollowsTheControllerThroughItsStates) {
+    const QString path = QStringLiteral("/pics/a.") + row().extensions.front();
+    files->addFile(path, pictureFile(sourceFormat(row())));
+    controller->selectedPath = path;
+    controller->extension = row().extensions.front();
+    settle();
+    EXPECT_EQ(find("placeholderTile"), nullptr);
+    EXPECT_NE(find("detailsChip"), nullptr);
+    if (row().previewForm == PreviewForm::Standard)
+        EXPECT_NE(find("previewImage"), nullptr);
+    else
+        EXPECT_TRUE(labelTexts(screen()).contains(QStringLiteral("TIFF file loaded, but cannot preview.")));
+
+    controller->isConverting = true;
+    settle();
+    EXPECT_NE(find("convertingIndicator"), nullptr);
+    EXPECT_TRUE(labelTexts(screen()).contains(QStringLiteral("Converting image...")));
+    EXPECT_EQ(find("tiffSpinner") != nullptr, row().previewForm != PreviewForm::Standard);
+
+    controller->isConverting = false;
+    controller->convertedBytes = std::make_shared<const imaging::Bytes>(pictureFile(QStringLiteral("png")));
+    settle();
+    EXPECT_EQ(find("convertingIndicator"), nullptr);
+    EXPECT_TRUE(buttonNames(screen()).contains(QStringLiteral("Download ") + row().targetWord));
+    EXPECT_EQ(find("resultImage") != nullptr, row().previewForm != PreviewForm::Standard);
+
+    controller->reset();
+    settle();
+    EXPECT_NE(find("placeholderTile"), nullptr);
+    EXPECT_EQ(find("detailsChip"), nullptr);
+}
+
+TEST_P(ImageConverterPageTest, BackResetsAndClosesThePage) {
+    controller->selectedPath = QStringLiteral("/pics/a.png");
+    controller->convertedBytes = std::make_shared<const imaging::Bytes>(imaging::Bytes{1});
+    QAbstractButton* back = find<QAbstractButton>("back");
+    ASSERT_NE(back, nullptr);
+    back->click();
+    settle();
+    EXPECT_EQ(navigator->depth(), 0);
+    EXPECT_EQ(controller->selectedPath.peek(), QString());
+    EXPECT_FALSE(controller->convertedBytes.peek());
+}
+
+TEST_P(ImageConverterPageTest, SelectButtonAndPreviewBoxPick) {
+    const QString path = QStringLiteral("/pics/b.") + row().extensions.front();
+    files->addFile(path, pictureFile(sourceFormat(row())));
+    dialog->answer(path, 10);
+    QAbstractButton* select = nullptr;
+    for (QAbstractButton* button : screen()->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == row().selectLabel) select = button;
+    ASSERT_NE(select, nullptr);
+    select->setFocus();
+    QTest::keyClick(select, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return controller->fileType.peek() != QString(); }));
+    EXPECT_EQ(controller->selectedPath.peek(), path);
+    EXPECT_EQ(dialog->opened(), 1);
+
+    // The box (made again now that a file is selected): Enter picks again.
+    settle();
+    auto* box = find<QAbstractButton>("previewBox");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return dialog->opened() == 2; }));
+}
+
+TEST_P(ImageConverterPageTest, SecondConstructionSharesTheController) {
+    std::shared_ptr<Page> again = makeImageConverterPage(row().id);
+    if (auto* plain = dynamic_cast<ImageConverterPage*>(again.get())) {
+        EXPECT_EQ(plain->controller(), controller);
+        EXPECT_EQ(plain->formKey() != nullptr, row().formKey != FormKeyPlace::None);
+    } else {
+        std::unique_ptr<QWidget> state(again->build());
+        EXPECT_EQ(static_cast<ImageConverterPageState*>(state.get())->controller(), controller);
+    }
+}
+
+std::string rowName(const testing::TestParamInfo<int>& info) {
+    QString title = imageConverterRows()[info.param].title;
+    return title.remove(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ImageConverterPageTest, testing::Range(0, kImageRowCount), rowName);
+
+TEST(ImageConverterPages, SeventeenControllersAreRegisteredWithTheCatalogueAndTwoWithTheirState) {
+    testApplication();
+    const Catalogue catalogue = converterCatalogue();
+    std::vector<std::shared_ptr<Page>> pages;
+    for (const CatalogueRow& row : catalogue.imageConverters) pages.push_back(row.makePage());
+    EXPECT_NE(state::find<JpgToWebpController>(), nullptr);
+    EXPECT_NE(state::find<GifToIcoController>(), nullptr);
+    EXPECT_EQ(state::find<PngToJpgController>(), nullptr);
+    EXPECT_EQ(state::find<JpgToPngController>(), nullptr);
+    std::unique_ptr<QWidget> opened(pages[0]->build());
+    EXPECT_NE(state::find<PngToJpgController>(), nullptr);
+    for (const CatalogueRow& row : catalogue.pdfConverters) EXPECT_FALSE(row.makePage);
+}
+
+// The cards open the real pages: in the content area's navigator in the wide layout, pushed over the
+// home page in the narrow one; the back button brings the catalogue back.
+class CatalogueWiringTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CatalogueWiringTest, CardOpensItsPageAndBackReturns) {
+    testApplication();
+    const bool wide = GetParam();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* root = new state::Navigator;
+    layout->addWidget(root);
+    HomePageState* home = nullptr;
+    root->push([&home] { return home = new HomePageState(); });
+    window.resize(wide ? 1280 : 700, 720);
+    window.show();
+    processEventsFor(30);
+    ui::Card* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto* grid = home->findChild<ui::GridView*>(QStringLiteral("converterGrid"));
+        card = grid ? qobject_cast<ui::Card*>(grid->cell(6)) : nullptr;  // "BMP TO JPG"
+        return card != nullptr;
+    }));
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    processEventsFor(30);
+    state::Navigator* shownOn =
+        wide ? home->findChild<state::Navigator*>(QStringLiteral("contentNavigator")) : root;
+    ASSERT_NE(shownOn, nullptr);
+    QWidget* shown = shownOn->currentRoute()->content();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->objectName(), QStringLiteral("imageConverterPage"));
+    EXPECT_TRUE(buttonNames(shown).contains(QStringLiteral("Select Bmp File")));
+    EXPECT_EQ(root->depth(), wide ? 1 : 2);
+
+    shown->findChild<QAbstractButton*>(QStringLiteral("back"))->click();
+    processEventsFor(30);
+    EXPECT_EQ(root->depth(), 1);
+    EXPECT_TRUE(home->findChild<QWidget*>(QStringLiteral("catalogue"))->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CatalogueWiringTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Wide" : "Narrow";
+                         });
+
+}  // namespace
