@@ -36,17 +36,24 @@ void enqueue(MSG message) {
 }  // namespace
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window && !findRecord(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
     MSG entry{window, message, wParam, lParam, DWORD(QDateTime::currentMSecsSinceEpoch()), {0, 0}};
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        // The queue belongs to the GUI thread: hand the message over to it.
+        // The window map and the queue belong to the GUI thread: this thread reads neither. Qt's
+        // event queue carries the message over, and the GUI thread checks the window when it
+        // arrives; a message for a window that is gone by then is dropped, as Windows drops the
+        // messages of a destroyed window.
         QMetaObject::invokeMethod(
-            app, [entry] { enqueue(entry); }, Qt::QueuedConnection);
+            app,
+            [entry] {
+                if (!entry.hwnd || findRecord(entry.hwnd)) enqueue(entry);
+            },
+            Qt::QueuedConnection);
         return TRUE;
+    }
+    if (window && !findRecord(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
     }
     enqueue(entry);
     return TRUE;
@@ -76,6 +83,10 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
         waitingLoop = &loop;
         const int result = loop.exec(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         waitingLoop = outer;
+        // A GetMessageW called while this one waited (a modal loop inside a Qt event) may have been
+        // woken in its place, or taken one message of several: the outer call looks at the queue
+        // again instead of sleeping on what is already there.
+        if (outer && !queue().empty()) outer->exit(wokenByMessage);
         if (result != wokenByMessage) {
             // The application was told to quit (session end): that is the thread's quit message.
             *message = MSG{nullptr, WM_QUIT, 0, 0, DWORD(QDateTime::currentMSecsSinceEpoch()), {0, 0}};

@@ -339,7 +339,9 @@ BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 // Calls the window's procedure at once (for a window this layer did not create: 0).
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Queues a message for GetMessageW (a null window makes it a thread message).
+// Queues a message for GetMessageW (a null window makes it a thread message). From another thread the
+// message goes to the GUI thread through Qt's event queue and TRUE is returned at once; the window is
+// checked on arrival and a message for a window that is gone is dropped.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 HWND SetParent(HWND child, HWND newParent);
