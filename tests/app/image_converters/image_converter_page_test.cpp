@@ -198,7 +198,7 @@ TEST(ImageConverterPages, SeventeenControllersAreRegisteredWithTheCatalogueAndTw
     EXPECT_EQ(state::find<JpgToPngController>(), nullptr);
     std::unique_ptr<QWidget> opened(pages[0]->build());
     EXPECT_NE(state::find<PngToJpgController>(), nullptr);
-    for (const CatalogueRow& row : catalogue.pdfConverters) EXPECT_FALSE(row.makePage);
+    for (const CatalogueRow& row : catalogue.pdfConverters) EXPECT_TRUE(row.makePage);
 }
 
 // The cards open the real pages: in the content area's navigator in the wide layout, pushed over the
