@@ -59,7 +59,12 @@ QWidget* errorContent(const QString& title, const QString& message) {
 // The application's window: the root handed to the engine, else (in tests) a shown window that has
 // a snack-bar host.
 const QWidget* snackBarWindow() {
-    if (QWidget* root = vellum::client::rootWidget()) return root;
+    // The shell that holds the host sits inside the engine's root (under the design-size scaler), so
+    // the host is looked for among the root's descendants, not only its direct children.
+    if (QWidget* root = vellum::client::rootWidget()) {
+        auto* host = root->findChild<state::SnackBarHost*>();
+        return host ? qobject_cast<QWidget*>(host->parent()) : root;
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && state::SnackBarHost::of(window)) return window;
     }

@@ -29,8 +29,11 @@ def expect_png_320x200(test, path):
 
 
 def expect_icon_256(test, path):
-    # A 100 x 50 picture is stretched to one 256 x 256 icon image.
-    test.assertEqual(files.identify(path), ["ICO 256 256"])
+    # A 100 x 50 picture is stretched to one 256 x 256 icon image. The icon directory (reserved 0,
+    # type 1, one entry) is read here; ImageMagick names the entry by its PNG payload.
+    with open(path, "rb") as icon:
+        test.assertEqual(icon.read(6), b"\x00\x00\x01\x00\x01\x00")
+    test.assertEqual([line.split(" ", 1)[1] for line in files.identify(path)], ["256 256"])
 
 
 # card, select button, fixture (name, width, height, ImageMagick format), target word, whether the
@@ -109,7 +112,8 @@ class ImagePages(ProgramTestCase):
         second = first.replace(".jpg", " (1).jpg")
         files.wait_for_file(self.program.downloads, re.escape(second))
         expect_jpeg_420(self, os.path.join(self.program.downloads, first))
-        self.assertEqual(self.program.downloads_listing(), [first, second], "nothing else, no temporary files")
+        self.assertEqual(sorted(self.program.downloads_listing()), sorted([first, second]),
+                         "nothing else, no temporary files")
 
     def test_tiff_to_png_converts_by_itself_and_is_driven_from_the_keyboard(self):
         name = files.output_file_name("IMG", ".png")
