@@ -14,9 +14,9 @@
 
 #include "fake_pdf_services.h"
 #include "frame/pdf_converter_pages.h"
-#include "page_test_application.h"
 #include "pdf_converters/page_views.h"
 #include "state/navigator.h"
+#include "test_application.h"
 #include "ui/gallery_view.h"
 
 namespace {
