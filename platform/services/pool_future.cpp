@@ -1,4 +1,5 @@
 #include "services/pool_future.h"
+#include "services/run_in_worker.h"
 
 #include <memory>
 #include <utility>
@@ -21,3 +22,11 @@ QFuture<void> startOnPool(std::function<void()> job) {
 }
 
 }  // namespace services::detail
+
+namespace services {
+
+void finishBackgroundWork() {
+    workers::finishPosted();
+}
+
+}  // namespace services

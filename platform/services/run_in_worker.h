@@ -49,6 +49,11 @@ struct WorkerOutcome<void> {
 
 }  // namespace detail
 
+// Waits for the functions still running in workers, and runs those not yet started. Called once, as
+// the process ends (after the last window, before the statics go): a decode left running then would
+// use the image plug-ins while they are being destroyed.
+void finishBackgroundWork();
+
 template <typename Function, typename... Args>
 using WorkerResult = std::invoke_result_t<std::decay_t<Function>, std::decay_t<Args>...>;
 

@@ -91,6 +91,8 @@ public:
         enqueue(m_loose, std::move(task));
     }
 
+    void finishPosted() { join(m_loose); }
+
     // Runs the group's queued children here, waits for its running ones; the group's first failure.
     std::exception_ptr join(State& group) {
         std::unique_lock lock(m_mutex);
@@ -238,6 +240,10 @@ void parallelFor(size_t count, const std::function<void(size_t)>& body, unsigned
 
 void post(std::function<void()> task) {
     pool().post(std::move(task));
+}
+
+void finishPosted() {
+    pool().finishPosted();
 }
 
 }  // namespace workers

@@ -62,4 +62,9 @@ void parallelFor(size_t count, const std::function<void(size_t)>& body, unsigned
 // throw (what it throws is dropped). StartFailure when the pool has no thread.
 void post(std::function<void()> task);
 
+// Runs the posted tasks still queued on this thread and waits for the running ones. For the end of the
+// process: a task still running while the statics are destroyed would use what is gone. A posted
+// task must therefore never wait for the thread that ends the process.
+void finishPosted();
+
 }  // namespace workers

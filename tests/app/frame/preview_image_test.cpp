@@ -83,10 +83,10 @@ TEST(PreviewImage, aFileThatIsNoPictureShowsTheGreyPlaceholder) {
     const QString text = writeFile(folder, "notes.png", {'h', 'e', 'l', 'l', 'o'});
     EXPECT_THROW(decodePreview(text, 100), std::exception);
     PreviewImage preview(text);
+    // Loading: the animation, until the worker has answered (which may be at once, once it is sized).
+    EXPECT_EQ(preview.phase(), PreviewImage::Phase::Loading);
     preview.resize(300, 200);
     preview.show();
-    // Loading: the animation, until the worker has answered.
-    EXPECT_EQ(preview.phase(), PreviewImage::Phase::Loading);
     ASSERT_TRUE(waitUntil([&] { return preview.phase() != PreviewImage::Phase::Loading; }, 10000));
     EXPECT_EQ(preview.phase(), PreviewImage::Phase::Failed);
     auto* failed = preview.findChild<morphello::UploadPlaceholder*>("previewFailed");

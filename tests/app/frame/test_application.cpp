@@ -1,9 +1,24 @@
 #include "test_application.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 
+#include "services/run_in_worker.h"
 #include "state/navigator.h"
 #include "ui/assets.h"
+
+namespace {
+
+// The application object is never destroyed, so the program's own clean-up never runs: work left in
+// the workers (a result still decoding when a case ends) is waited for once the cases have run,
+// before the statics it uses are destroyed.
+class FinishBackgroundWork : public testing::Environment {
+public:
+    void TearDown() override { services::finishBackgroundWork(); }
+};
+
+}  // namespace
 
 QApplication& testApplication() {
     static int argc = 1;
@@ -14,6 +29,7 @@ QApplication& testApplication() {
         state::Navigator::setAnimationsEnabled(false);
         ui::setAssetsRoot(QStringLiteral(MORPH_SOURCE_DIR));
         ui::registerFonts(QStringLiteral(MORPH_SOURCE_DIR "/assets/fonts"));
+        testing::AddGlobalTestEnvironment(new FinishBackgroundWork);
         return application;
     }();
     return *app;

@@ -124,6 +124,30 @@ TEST_P(PoolTest, PostRunsOnAWorkerOrFailsWithoutOne) {
     EXPECT_NE(where.get(), std::this_thread::get_id());
 }
 
+// The end of the process: every posted task has returned, the running ones and the queued ones.
+TEST_P(PoolTest, FinishPostedWaitsForRunningAndQueuedTasks) {
+    if (workers::threadCount() == 0) return;
+    std::promise<void> started;
+    std::atomic<bool> release{false};
+    std::atomic<int> finished{0};
+    // The first task holds its worker until it is released, so the others queue behind it when
+    // the pool has one thread.
+    workers::post([&] {
+        started.set_value();
+        while (!release) std::this_thread::yield();
+        ++finished;
+    });
+    started.get_future().wait();
+    for (int k = 0; k < 20; ++k) workers::post([&] { ++finished; });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    workers::finishPosted();
+    EXPECT_EQ(finished.load(), 21);
+    releaser.join();
+}
+
 // Work started together from two threads shares the pool: both finish, whatever its size.
 TEST_P(PoolTest, TwoCallersAtOnce) {
     std::atomic<int> total{0};
