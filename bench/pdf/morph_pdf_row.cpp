@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
         vellum::client::setAppHost(&host);
         FakeRegistrar registrar(host);
         // MORPH_PDF_HELPER names another helper program (a copy, for a long run beside rebuilds).
-        registerPdfRenderingPlugin(&registrar,
-                                   qEnvironmentVariable("MORPH_PDF_HELPER", defaultPdfHelperProgram()),
-                                   kPdfCallTimeLimitMs);
+        PdfHelperOptions options = defaultPdfHelperOptions();
+        options.program = qEnvironmentVariable("MORPH_PDF_HELPER", options.program);
+        registerPdfRenderingPlugin(&registrar, std::move(options));
 
         controller->pdfPath = QString::fromLocal8Bit(argv[2]);
         if (controller->row().pickTestIsFlag) controller->isPdfPicked = true;
