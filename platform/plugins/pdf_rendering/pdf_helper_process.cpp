@@ -131,5 +131,7 @@ void PdfHelperProcess::stop() {
     // wait for it to be reaped is short.
     process->kill();
     process->waitForFinished(1000);
-    delete process;
+    // Not deleted here: this runs inside the process object's own signals (a crash, an end, a
+    // reply that cannot be read), and it goes on using itself when they return.
+    process->deleteLater();
 }

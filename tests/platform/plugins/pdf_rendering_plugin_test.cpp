@@ -214,6 +214,15 @@ TEST_F(PdfRendering, rendersCorpusDocumentsOnTheirBackgrounds) {
     }
 }
 
+// A corpus document that crashes the rendering library as it opens: the call is an error, the program
+// goes on (the dead helper is let go while its own signal runs), and the next document opens.
+TEST_F(PdfRendering, aDocumentThatCrashesTheRendererIsAnErrorOfItsCall) {
+    const std::string crashing = MORPH_CORPUS_DIR "/pdf/pdfium/bug_1324189.pdf";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(errorCode("openDocument", map({{"path", crashing}})), "helper-failed");
+    EXPECT_NO_THROW(openFirstPage());
+}
+
 // Call timers that run out only when the test says so: the first one started after expireNext is
 // set runs out at once, from the event loop as a real timer would.
 struct TestTimers {
