@@ -58,8 +58,13 @@ struct WebPOptions {
 
 // Encoders write every frame where the format can hold several (PNG, GIF, ICO) and the first
 // frame elsewhere. Palette pictures are expanded where the format needs it.
+// The row filter: Paeth packs photographs and gradients best; Up (each row less the one above) is
+// cheaper to apply and to reverse, and packs flat colour and text as well.
+enum class PngFilter { Paeth, Up };
+
 struct PngOptions {
     int level = 6;  // deflate level, 1 (fastest) to 12
+    PngFilter filter = PngFilter::Paeth;
 };
 
 Bytes encodePng(const Image& image);  // Paeth filter on every row, deflate level 6; APNG for several frames
