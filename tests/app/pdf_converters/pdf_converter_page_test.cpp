@@ -93,7 +93,7 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
     EXPECT_TRUE(find("imageSelect"));
     EXPECT_FALSE(find("pdfThumbnail"));
     auto* select = find<QAbstractButton>("selectPdfFile");
-    auto* convert = find<QAbstractButton>("convert");
+    auto* convert = find<QAbstractButton>("convertButton");
     ASSERT_TRUE(select && convert);
     EXPECT_EQ(select->accessibleName(), "Select Pdf File");
     EXPECT_EQ(convert->text(), "Convert to PNG");
@@ -115,7 +115,7 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
 TEST_F(PdfPageTest, convertWithoutAPdfAsksForOne) {
     auto& controller = make<PdfToBmpController>();
     open(controller);
-    QTest::keyClick(find<QAbstractButton>("convert"), Qt::Key_Space);
+    QTest::keyClick(find<QAbstractButton>("convertButton"), Qt::Key_Space);
     processEventsFor(50);
     auto* dialog = find("fileRequiredDialog");
     ASSERT_TRUE(dialog);
