@@ -118,6 +118,15 @@ void PageCell::paintEvent(QPaintEvent*) {
     painter.drawText(plate, Qt::AlignCenter, number);
 }
 
+void PageCell::keyPressEvent(QKeyEvent* event) {
+    // Space is the button's own; Enter and Return press it too.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 PageGalleryPage::PageGalleryPage(QList<QString> pages, int initialIndex, QWidget* parent)
     : QWidget(parent), m_pages(std::move(pages)), m_currentIndex(initialIndex) {
     setObjectName(QStringLiteral("pageGallery"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
@@ -120,6 +121,9 @@ TEST_F(PdfPageTest, convertWithoutAPdfAsksForOne) {
     auto* dialog = find("fileRequiredDialog");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->accessibleName(), "File required");
+    auto* message = find<QLabel>("fileRequiredText");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "Please select a PDF (.pdf) file to continue.");
     EXPECT_FALSE(controller.isConverting.peek());
 }
 
@@ -178,6 +182,50 @@ TEST_F(PdfPageTest, resultsGridOpensTheGalleryAndDownloadEndsInTheFirstLook) {
     EXPECT_EQ(QDir(*services->downloads).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(waitUntil([&] { return find("imageSelect") != nullptr; }))
         << "the pick view in its first look";
+}
+
+TEST_F(PdfPageTest, theGalleryPagesFromTheKeyboardSaysWhereItIsAndEscapeClosesIt) {
+    auto& controller = make<PdfToJpgController>();
+    open(controller);
+    pickAndConvert(controller);
+    ASSERT_TRUE(waitUntil([&] { return find("pageCell1") != nullptr; }));
+    navigator().activateWindow();
+    QTest::keyClick(find<QAbstractButton>("pageCell1"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return find("galleryView") != nullptr; }));
+    auto* view = find<ui::GalleryView>("galleryView");
+    auto* title = find<QLabel>("galleryTitle");
+    ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); })) << "the keys reach the pages at once";
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Page images");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find("galleryTotal"))->text(QAccessible::Name),
+              "Total 4");
+
+    struct Step {
+        Qt::Key key;
+        QString title;
+    };
+    const Step steps[] = {{Qt::Key_Right, "Current Image 3"}, {Qt::Key_PageDown, "Current Image 4"},
+                          {Qt::Key_Right, "Current Image 4"}, {Qt::Key_Home, "Current Image 1"},
+                          {Qt::Key_Left, "Current Image 1"},  {Qt::Key_End, "Current Image 4"},
+                          {Qt::Key_PageUp, "Current Image 3"}};
+    for (const Step& step : steps) {
+        QTest::keyClick(view, step.key);
+        EXPECT_TRUE(waitUntil([&] { return title->text() == step.title; })) << step.title.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name), step.title);
+        EXPECT_EQ(accessible->text(QAccessible::Description), step.title + ", Total 4");
+    }
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_GT(view->scale(), view->minimumScale());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return find("galleryView") == nullptr;
+    }));
+    EXPECT_TRUE(find("resultsView")) << "back on the converter page, which stays as it was";
 }
 
 TEST_F(PdfPageTest, theTiffRowsCellsShowABrokenImageForWhatCannotBeDecoded) {
