@@ -1,9 +1,10 @@
 #include "pdf_converters/pdf_converter_page.h"
 
-#include <QApplication>
+#include <cmath>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "frame/action_button.h"
@@ -33,11 +34,35 @@ QLabel* text(const QString& content, int pixelSize, int weight = 400) {
     return label;
 }
 
-// The window's logical client height, for the boxes that are a share of it.
-int windowHeight(const QWidget* widget) {
-    if (const QWidget* window = widget->window(); window && window->height() > 0) return window->height();
-    return QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry().height() : 800;
-}
+// Keeps `box` at `share` of its window's height: set when it is shown (a body is built before it is in
+// the window) and again whenever the window changes size.
+class WindowHeightShare : public QObject {
+public:
+    WindowHeightShare(QWidget* box, double share) : QObject(box), m_box(box), m_share(share) {
+        box->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && event->type() == QEvent::Show) {
+            if (m_window != m_box->window()) {
+                if (m_window) m_window->removeEventFilter(this);
+                m_window = m_box->window();
+                m_window->installEventFilter(this);
+            }
+            follow();
+        } else if (watched == m_window && event->type() == QEvent::Resize) {
+            follow();
+        }
+        return false;
+    }
+
+private:
+    void follow() { m_box->setFixedHeight(int(std::lround(m_window->height() * m_share))); }
+
+    QWidget* m_box;
+    double m_share;
+    QPointer<QWidget> m_window;
+};
 
 }  // namespace
 
@@ -160,7 +185,7 @@ QWidget* PdfConverterPageState::buildPickView() {
     area->setObjectName(QStringLiteral("pickArea"));
     area->setTappable(true);
     area->setAccessibleName(QStringLiteral("Select Pdf File"));
-    area->setFixedHeight(int(windowHeight(this) * 0.4));
+    new WindowHeightShare(area, 0.4);
     connect(area, &ui::Card::tapped, this,
             [this] { [[maybe_unused]] QCoro::Task<> started = m_controller->pickPdf(); });
     auto* centre = new QVBoxLayout(area);
