@@ -117,13 +117,14 @@ TEST_F(PdfPageTest, thePickAreaIsFourTenthsOfTheWindowsHeightAndFollowsIt) {
     auto& controller = make<PdfToGifController>();
     open(controller);
     ASSERT_TRUE(find("pickArea"));
-    EXPECT_EQ(find("pickArea")->height(), 304);  // of 760
+    EXPECT_TRUE(waitUntil([&] { return find("pickArea")->height() == 304; })) << find("pickArea")->height();
     navigator().resize(420, 600);
     EXPECT_TRUE(waitUntil([&] { return find("pickArea")->height() == 240; })) << find("pickArea")->height();
     // A body built again while the page is on screen keeps the share.
     controller.pdfPath = services->root.filePath("four.pdf");
-    EXPECT_TRUE(waitUntil([&] { return find("uploadPlaceholder") != nullptr; }));
-    EXPECT_EQ(find("pickArea")->height(), 240);
+    EXPECT_TRUE(
+        waitUntil([&] { return find("uploadPlaceholder") && find("uploadPlaceholder")->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return find("pickArea")->height() == 240; })) << find("pickArea")->height();
 }
 
 TEST_F(PdfPageTest, convertWithoutAPdfAsksForOne) {
