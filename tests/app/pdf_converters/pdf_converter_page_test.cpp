@@ -190,6 +190,12 @@ TEST_F(PdfPageTest, resultsGridOpensTheGalleryAndDownloadEndsInTheFirstLook) {
     processEventsFor(100);
     ASSERT_TRUE(find("downloadZip"));
 
+    // Busy while saving: the button takes no press.
+    controller.isSaving = true;
+    EXPECT_TRUE(waitUntil([&] { return find("downloadZip") && !find("downloadZip")->isEnabled(); }));
+    controller.isSaving = false;
+    ASSERT_TRUE(waitUntil([&] { return find("downloadZip") && find("downloadZip")->isEnabled(); }));
+
     QDir().mkpath(*services->downloads);
     QTest::keyClick(find<QAbstractButton>("downloadZip"), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return find("savedDialog") != nullptr; }, 20000));
