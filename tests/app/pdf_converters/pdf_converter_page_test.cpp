@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +103,7 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
 
     // From the keyboard: Tab to "Select Pdf File", Space picks.
     services->pickAnswers.push_back(services->root.filePath("four.pdf"));
+    navigator().activateWindow();
     select->setFocus();
     QTest::keyClick(select, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return controller.previewFile.peek().has_value(); }));
@@ -110,6 +112,10 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
     auto* badge = find<QLabel>("pdfBadge");
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->text(), "PDF");
+    EXPECT_TRUE(waitUntil([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && focused->objectName() == "selectPdfFile";
+    })) << "the rebuilt view gives the focus back to the button that had it";
     shoot("pick_with_thumbnail");
 }
 
