@@ -15,9 +15,7 @@
 
 #include "frame/card_title.h"
 #include "frame/converter_catalogue.h"
-#ifdef MORPH_IMAGE_PAGES
 #include "image_converters/image_converter_page.h"
-#endif
 #include "state/navigator.h"
 #include "test_application.h"
 #include "ui/card.h"
@@ -145,10 +143,8 @@ TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll) {
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
     EXPECT_EQ(home->pdfConverters()[0].page, pageB);
     EXPECT_EQ(home->imageConverters()[1].page, nullptr);  // left without one by the test
-#ifdef MORPH_IMAGE_PAGES
     // The other rows hold their real pages.
     EXPECT_NE(dynamic_cast<GifToIcoPage*>(home->imageConverters()[18].page.get()), nullptr);
-#endif
     ASSERT_NE(grid(), nullptr);
     EXPECT_EQ(grid()->count(), 24);
     EXPECT_EQ(home->selectedPage(), nullptr);
