@@ -34,14 +34,10 @@ QString labelTexts(const QWidget* root) {
 }
 
 // A page of each row shown on a navigator of its own in a 400 x 680 window.
-class ImageConverterPageTest : public ::testing::TestWithParam<int> {
+class ImageConverterPageTest : public ImageRowTest {
 protected:
-    static void SetUpTestSuite() { testApplication(); }
-
     void SetUp() override {
-        files = &FakeFileSystem::install();
-        FakeClock::install();
-        dialog = &ScriptedDialog::install();
+        ImageRowTest::SetUp();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -57,12 +53,8 @@ protected:
 
     void TearDown() override {
         window.reset();
-        services::OpenFileDialog::setInstance(nullptr);
-        FakeClock::uninstall();
-        FakeFileSystem::uninstall();
+        ImageRowTest::TearDown();
     }
-
-    const ImageConverterRow& row() const { return imageConverterRows()[GetParam()]; }
 
     QWidget* screen() const { return navigator->currentRoute()->content(); }
 
@@ -78,8 +70,6 @@ protected:
 
     void settle() { processEventsFor(10); }
 
-    FakeFileSystem* files = nullptr;
-    ScriptedDialog* dialog = nullptr;
     std::unique_ptr<QWidget> window;
     state::Navigator* navigator = nullptr;
     std::shared_ptr<Page> page;
@@ -180,12 +170,7 @@ TEST_P(ImageConverterPageTest, SecondConstructionSharesTheController) {
     }
 }
 
-std::string rowName(const testing::TestParamInfo<int>& info) {
-    QString title = imageConverterRows()[info.param].title;
-    return title.remove(u' ').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ImageConverterPageTest, testing::Range(0, kImageRowCount), rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, ImageConverterPageTest, testing::Range(0, kImageRowCount), imageRowName);
 
 TEST(ImageConverterPages, SeventeenControllersAreRegisteredWithTheCatalogueAndTwoWithTheirState) {
     testApplication();
