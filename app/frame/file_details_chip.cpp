@@ -181,9 +181,6 @@ void FileDetailsChip::keyPressEvent(QKeyEvent* event) {
 void showFileDetailsSheet(const QWidget* context, FileDetails details) {
     auto route = std::make_shared<QPointer<state::Route>>();
     *route = state::showModalBottomSheet(context, [details, route] { return buildSheet(details, route); });
-    if (*route && (*route)->content()) {
-        if (auto* close = (*route)->content()->findChild<QWidget*>("fileDetailsClose")) close->setFocus();
-    }
 }
 
 }  // namespace morphello
