@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -171,6 +173,64 @@ TEST_P(ImageConverterPageTest, SecondConstructionSharesTheController) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ImageConverterPageTest, testing::Range(0, kImageRowCount), imageRowName);
+
+// The page's dialogs as a keyboard and screen-reader user meets them (one row: the dialogs are the
+// frame's, the same on every page).
+class ImageConverterPageDialogTest : public ImageConverterPageTest {
+protected:
+    QString focusName() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("none");
+    }
+
+    // Opens what `opener` opens from the keyboard, checks that Tab stays on `inside` and that the
+    // back button under the barrier is out of reach, closes it with Enter, and sees the focus back.
+    void checkModal(QAbstractButton* opener, const char* inside) {
+        SCOPED_TRACE(inside);
+        QApplication::setActiveWindow(window.get());
+        opener->setFocus(Qt::TabFocusReason);
+        const QString openerName = opener->objectName();
+        QTest::keyClick(opener, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(navigator->depth(), 2);
+        EXPECT_EQ(focusName(), inside);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusName(), inside) << "Tab stays in the dialog";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusName(), inside);
+
+        auto* back = navigator->routes().front()->content()->findChild<QAbstractButton*>("back");
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->isEnabled());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(back);
+        EXPECT_TRUE(accessible->state().disabled);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_EQ(navigator->depth(), 2) << "the back button under the dialog does nothing";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(navigator->depth(), 1);
+        EXPECT_EQ(focusName(), openerName) << "the focus is back where it was";
+        EXPECT_TRUE(back->isEnabled());
+    }
+};
+
+TEST_P(ImageConverterPageDialogTest, FileRequiredAndDetailsSheetHoldTheKeyboardAndGiveItBack) {
+    auto* convert = find<QAbstractButton>("convertButton");
+    ASSERT_NE(convert, nullptr);
+    checkModal(convert, "fileRequiredOk");
+
+    const QString path = QStringLiteral("/pics/a.") + row().extensions.front();
+    files->addFile(path, pictureFile(sourceFormat(row())));
+    controller->selectedPath = path;
+    controller->extension = row().extensions.front();
+    settle();
+    auto* chip = find<QAbstractButton>("detailsChip");
+    ASSERT_NE(chip, nullptr);
+    checkModal(chip, "fileDetailsClose");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneRow, ImageConverterPageDialogTest, testing::Values(0), imageRowName);
 
 TEST(ImageConverterPages, SeventeenControllersAreRegisteredWithTheCatalogueAndTwoWithTheirState) {
     testApplication();
