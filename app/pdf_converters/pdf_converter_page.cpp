@@ -14,12 +14,12 @@
 #include "state/navigator.h"
 #include "state/obx.h"
 #include "ui/assets.h"
-#include "ui/card.h"
 #include "ui/grid_view.h"
 #include "ui/lottie_view.h"
 #include "ui/progress.h"
 #include "ui/scaffold.h"
 #include "ui/svg_picture.h"
+#include "ui/tap_button.h"
 #include "ui/theme.h"
 
 namespace {
@@ -174,12 +174,11 @@ QWidget* PdfConverterPageState::buildPickView() {
     column->setSpacing(16);
 
     // The pick area: all of it a button that picks.
-    auto* area = new ui::Card;
+    auto* area = new ui::TapButton;
     area->setObjectName(QStringLiteral("pickArea"));
-    area->setTappable(true);
     area->setAccessibleName(QStringLiteral("Select Pdf File"));
     area->setFixedHeight(int(windowHeight(this) * 0.4));
-    connect(area, &ui::Card::tapped, this, [this] { m_controller->pickPdf(); });
+    connect(area, &QAbstractButton::clicked, this, [this] { m_controller->pickPdf(); });
     auto* centre = new QVBoxLayout(area);
     const std::optional<QString> preview = m_controller->previewFile();
     QWidget* shown;

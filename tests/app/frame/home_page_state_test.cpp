@@ -18,11 +18,11 @@
 #include "image_converters/image_converter_page.h"
 #include "state/navigator.h"
 #include "test_application.h"
-#include "ui/card.h"
 #include "ui/fitted_text.h"
 #include "ui/grid_view.h"
 #include "ui/icons.h"
 #include "ui/svg_picture.h"
+#include "ui/tap_button.h"
 #include "ui/text_field.h"
 
 using namespace morphello;
@@ -91,11 +91,11 @@ protected:
     ui::GridView* grid() const { return home->findChild<ui::GridView*>(QStringLiteral("converterGrid")); }
 
     // The card of the visible row `index`, once the grid has made it.
-    ui::Card* card(int index) const {
-        ui::Card* made = nullptr;
+    ui::TapButton* card(int index) const {
+        ui::TapButton* made = nullptr;
         waitUntil([&] {
             ui::GridView* view = grid();
-            made = view ? qobject_cast<ui::Card*>(view->cell(index)) : nullptr;
+            made = view ? qobject_cast<ui::TapButton*>(view->cell(index)) : nullptr;
             return made != nullptr;
         });
         return made;
@@ -226,7 +226,7 @@ TEST_F(HomePageTest, CardsShowTheirIconsAndTitlesByTheToRule) {
     const std::vector<ConverterEntry> entries = home->visibleConverters();
     for (int i = 0; i < 24; ++i) {
         SCOPED_TRACE(titles[i].toStdString());
-        ui::Card* made = card(i);
+        ui::TapButton* made = card(i);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->findChild<ui::FittedText*>(QStringLiteral("cardTitle"))->text(),
                   cardTitle(titles[i]));
@@ -455,7 +455,7 @@ TEST_F(HomePageTest, AContentPageStaysShownAcrossTheWholeWidthWhenTheWindowNarro
 TEST_F(HomePageTest, AMissingIconShowsNothingInItsPlace) {
     catalogue.imageConverters[0].iconAsset = QStringLiteral("assets/svg/NOSUCHICON.svg");
     makeHome(1280, 720);
-    ui::Card* made = card(0);
+    ui::TapButton* made = card(0);
     ASSERT_NE(made, nullptr);
     auto* icon = made->findChild<ui::SvgPicture*>(QStringLiteral("cardIcon"));
     EXPECT_FALSE(icon->isValid());

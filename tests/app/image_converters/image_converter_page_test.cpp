@@ -14,8 +14,8 @@
 #include "image_converters/image_converter_page.h"
 #include "state/controller.h"
 #include "state/navigator.h"
-#include "ui/card.h"
 #include "ui/grid_view.h"
+#include "ui/tap_button.h"
 
 using namespace morphello;
 
@@ -263,10 +263,10 @@ TEST_P(CatalogueWiringTest, CardOpensItsPageAndBackReturns) {
     window.resize(wide ? 1280 : 700, 720);
     window.show();
     processEventsFor(30);
-    ui::Card* card = nullptr;
+    ui::TapButton* card = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         auto* grid = home->findChild<ui::GridView*>(QStringLiteral("converterGrid"));
-        card = grid ? qobject_cast<ui::Card*>(grid->cell(6)) : nullptr;  // "BMP TO JPG"
+        card = grid ? qobject_cast<ui::TapButton*>(grid->cell(6)) : nullptr;  // "BMP TO JPG"
         return card != nullptr;
     }));
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
