@@ -15,11 +15,12 @@
 #include "pdf_converters/pdf_progress_text.h"
 #include "state/navigator.h"
 #include "state/obx.h"
-#include "ui/card.h"
+#include "ui/tap_button.h"
 #include "ui/grid_view.h"
 #include "ui/progress.h"
 #include "ui/scaffold.h"
 #include "ui/svg_picture.h"
+#include "ui/tap_button.h"
 #include "ui/theme.h"
 
 namespace {
@@ -181,12 +182,11 @@ QWidget* PdfConverterPageState::buildPickView() {
     column->setSpacing(16);
 
     // The pick area: all of it a button that picks.
-    auto* area = new ui::Card;
+    auto* area = new ui::TapButton;
     area->setObjectName(QStringLiteral("pickArea"));
-    area->setTappable(true);
     area->setAccessibleName(QStringLiteral("Select Pdf File"));
     new WindowHeightShare(area, 0.4);
-    connect(area, &ui::Card::tapped, this,
+    connect(area, &QAbstractButton::clicked, this,
             [this] { [[maybe_unused]] QCoro::Task<> started = m_controller->pickPdf(); });
     auto* centre = new QVBoxLayout(area);
     const std::optional<QString> preview = m_controller->previewFile();
