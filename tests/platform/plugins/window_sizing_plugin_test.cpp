@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "engine/module/bindings.h"
 #include "engine/module/method_channel.h"
@@ -94,11 +95,12 @@ TEST_F(WindowSizing, theMinimumSizeIsAppliedScaledByTheWindowsDpi) {
     EXPECT_EQ(registrar.offer(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), LRESULT(0));
     EXPECT_EQ(info.ptMinTrackSize.x, LONG(std::ceil(900 * scale)));
     EXPECT_EQ(info.ptMinTrackSize.y, LONG(std::ceil(680 * scale)));
-    // Applied at once, and in logical pixels the window keeps 900 x 680 whatever the DPI.
-    EXPECT_EQ(top()->minimumSize(), QSize(900, 680));
+    // Applied at once, and in logical pixels the window keeps 900 x 680 whatever the DPI. Like the
+    // window's size, the minimum is an outer size: the client area's minimum is what the frame leaves.
+    EXPECT_EQ(top()->minimumSize(), QSize(900, 680).shrunkBy(top()->windowHandle()->frameMargins()));
     SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_GE(top()->width(), 900);
-    EXPECT_GE(top()->height(), 680);
+    EXPECT_GE(top()->frameGeometry().width(), 900);
+    EXPECT_GE(top()->frameGeometry().height(), 680);
 }
 
 TEST_F(WindowSizing, badArgumentsAreErrorReplies) {
