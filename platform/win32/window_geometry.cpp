@@ -188,6 +188,28 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
     return monitorFromScreen(record->widget->screen());
 }
 
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
+    QScreen* screen = screenFromMonitor(monitor);
+    if (!screen || !info || info->cbSize != sizeof(MONITORINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Each screen keeps its origin in physical pixels; what lies within it is scaled from there.
+    const QRect whole = physicalScreenRect(screen);
+    const QRect available = screen->availableGeometry();
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint offset = available.topLeft() - screen->geometry().topLeft();
+    const QRect work(whole.topLeft() + QPoint(int(offset.x() * ratio), int(offset.y() * ratio)),
+                     QSize(qRound(available.width() * ratio), qRound(available.height() * ratio)));
+    auto toRect = [](const QRect& r) {
+        return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
+    info->rcMonitor = toRect(whole);
+    info->rcWork = toRect(work);
+    info->dwFlags = screen == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
 namespace win32 {
 
 QScreen* screenFromMonitor(HMONITOR monitor) {
