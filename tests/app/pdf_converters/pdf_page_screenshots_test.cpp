@@ -19,7 +19,7 @@
 #include "frame/main.h"
 #include "pdf_converters/pdf_converter_page.h"
 #include "test_application.h"
-#include "ui/card.h"
+#include "ui/tap_button.h"
 #include "ui/text_field.h"
 
 namespace {
@@ -87,11 +87,12 @@ protected:
         ASSERT_TRUE(home);
         QTest::keyClicks(home->searchController()->lineEdit(), QStringLiteral("PDF To PNG"));
         processEventsFor(100);
-        ui::Card* card = nullptr;
-        for (ui::Card* candidate : host.root->findChildren<ui::Card*>(QStringLiteral("converterCard")))
+        ui::TapButton* card = nullptr;
+        for (ui::TapButton* candidate :
+             host.root->findChildren<ui::TapButton*>(QStringLiteral("converterCard")))
             if (candidate->isVisible() && candidate->accessibleName() == "PDF to PNG") card = candidate;
         ASSERT_TRUE(card);
-        card->tap();
+        card->click();
         ASSERT_TRUE(waitUntil([&] { return find("pdfConverterPage") != nullptr; }));
         auto* page = find<PdfConverterPageState>("pdfConverterPage");
         PdfConverterController& controller = *page->controller();
