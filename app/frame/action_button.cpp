@@ -102,7 +102,8 @@ ActionButton::ActionButton(ActionButtonFields fields, QWidget* parent)
 
 QColor ActionButton::fillColor() const {
     QColor fill = m_fields.backgroundColor.value_or(kDefaultFill);
-    if (!isEnabled()) fill.setAlphaF(fill.alphaF() * kDisabledOpacity);
+    // Only a button disabled on its own looks so; one under a shown dialog keeps its look.
+    if (testAttribute(Qt::WA_ForceDisabled)) fill.setAlphaF(fill.alphaF() * kDisabledOpacity);
     return fill;
 }
 

@@ -132,7 +132,8 @@ void IconButton::keyPressEvent(QKeyEvent* event) {
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QColor color = m_color;
-    if (!isEnabled()) color.setAlphaF(color.alphaF() * 0.38f);
+    // Only a button disabled on its own looks so; one under a shown dialog keeps its look.
+    if (testAttribute(Qt::WA_ForceDisabled)) color.setAlphaF(color.alphaF() * 0.38f);
     drawGlyph(painter, rect(), m_glyph, m_iconSize, color);
     QPainterPath round;
     round.addEllipse(QRectF(rect()));

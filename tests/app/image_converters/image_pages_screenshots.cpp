@@ -4,7 +4,10 @@
 // required" dialog, the saved dialog and an error snack bar.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -144,8 +147,9 @@ TEST_F(ImagePageScreenshots, SheetDialogsAndSnackBar) {
 
     button(QStringLiteral("Convert to "))->click();
     shoot(QStringLiteral("dialog_file_required"));
-    QTest::keyClick(host.root->focusWidget() ? host.root->focusWidget() : host.root.get(), Qt::Key_Escape);
-    if (QAbstractButton* ok = button(QStringLiteral("OK"))) ok->click();
+    auto* ok = host.root->findChild<QAbstractButton*>(QStringLiteral("fileRequiredOk"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
     processEventsFor(50);
 
     controller->selectedPath = picture;
@@ -177,12 +181,54 @@ TEST_F(ImagePageScreenshots, SheetDialogsAndSnackBar) {
     shoot(QStringLiteral("dialog_saved"));
     FakeClock::uninstall();
     qunsetenv("XDG_DOWNLOAD_DIR");
+    auto* done = host.root->findChild<QAbstractButton*>(QStringLiteral("savedDialogDone"));
+    ASSERT_NE(done, nullptr);
+    done->click();
+    processEventsFor(50);
 
     showError(
         QStringLiteral("The image could not be saved: Cannot write /home/user/Downloads/IMG_20261216_QZ.jpg: "
                        "No space left on device"));
     processEventsFor(1200);
     shoot(QStringLiteral("snackbar_error"));
+}
+
+// Tab from control to control: each shows its focus ring (the home page's cards, then a page's back
+// button, preview box, details chip, select and convert buttons).
+TEST_F(ImagePageScreenshots, FocusRingsAlongTheTabOrder) {
+    host.root->resize(1280, 720);
+    QApplication::setActiveWindow(host.root.get());
+    processEventsFor(100);
+    const auto tabTo = [&](const std::function<bool(QWidget*)>& reached) {
+        for (int presses = 0; presses < 60; ++presses) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && reached(focus)) return focus;
+            QTest::keyClick(focus ? focus : host.root.get(), Qt::Key_Tab);
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    QWidget* card = tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("converterCard"); });
+    ASSERT_NE(card, nullptr);
+    shoot(QStringLiteral("focus_home_card"));
+
+    QTest::keyClick(card, Qt::Key_Return);  // "PNG To JPG"
+    processEventsFor(100);
+    auto* controller = state::find<PngToJpgController>();
+    ASSERT_NE(controller, nullptr);
+    controller->selectedPath = picture;
+    controller->extension = QStringLiteral("png");
+    controller->fileName = QStringLiteral("lake.png");
+    processEventsFor(100);
+    for (const char* name : {"back", "previewBox", "detailsChip", "Select Png File", "convertButton"}) {
+        ASSERT_NE(tabTo([name](QWidget* w) {
+                      return w->objectName() == QLatin1String(name) ||
+                             w->accessibleName() == QLatin1String(name);
+                  }),
+                  nullptr)
+            << name;
+        shoot(QStringLiteral("focus_page_") + QString::fromLatin1(name).remove(u' '));
+    }
+    controller->reset();
 }
 
 }  // namespace
