@@ -50,6 +50,19 @@ std::unique_ptr<PdfConverterController> controllerFor(const char* row) {
     return nullptr;
 }
 
+// The document's page count, or -1 when it does not open. (An error must not leave the coroutine:
+// QCoro::waitFor does not return from a task that throws.)
+QCoro::Task<int> pageCountOf(QString path) {
+    services::PdfRasterizer& rasterizer = services::PdfRasterizer::instance();
+    try {
+        const services::PdfDocument document = co_await rasterizer.openPdf(path);
+        co_await rasterizer.closePdf(document);
+        co_return document.pageCount;
+    } catch (const std::exception&) {
+        co_return -1;
+    }
+}
+
 long maxRssKiB(int who) {
     rusage usage{};
     getrusage(who, &usage);
@@ -78,9 +91,9 @@ int main(int argc, char** argv) {
         vellum::client::setAppHost(&host);
         FakeRegistrar registrar(host);
         // MORPH_PDF_HELPER names another helper program (a copy, for a long run beside rebuilds).
-        registerPdfRenderingPlugin(&registrar,
-                                   qEnvironmentVariable("MORPH_PDF_HELPER", defaultPdfHelperProgram()),
-                                   kPdfCallTimeLimitMs);
+        PdfHelperOptions options = defaultPdfHelperOptions();
+        options.program = qEnvironmentVariable("MORPH_PDF_HELPER", options.program);
+        registerPdfRenderingPlugin(&registrar, std::move(options));
 
         controller->pdfPath = QString::fromLocal8Bit(argv[2]);
         if (controller->row().pickTestIsFlag) controller->isPdfPicked = true;
@@ -88,12 +101,7 @@ int main(int argc, char** argv) {
         timer.start();
         QCoro::waitFor(controller->convertPdf());
         const double seconds = timer.nsecsElapsed() / 1e9;
-        try {
-            pageCount =
-                QCoro::waitFor(services::PdfRasterizer::instance().openPdf(controller->pdfPath.peek()))
-                    .pageCount;
-        } catch (const std::exception&) {
-        }
+        pageCount = QCoro::waitFor(pageCountOf(controller->pdfPath.peek()));
         if (zip) QCoro::waitFor(controller->saveZip());
         std::printf("pages %lld of %d\nseconds %.3f\n",
                     static_cast<long long>(controller->pages.peek().size()), pageCount, seconds);

@@ -5,7 +5,7 @@ For each document and row, our row (build/bench/pdf/morph-pdf-row: plug-in, help
 controller, page workers, page files) and the two peers run one after the other in each round, so
 that they see the same load; the table gives medians over the rounds. Resolutions: the row's scale
 times 72 dpi (PNG 108, JPG 144, TIFF 216). Peers write their own format where they have it (pdftoppm:
-PNG, JPEG at quality 100, TIFF; mutool: PNG, and PNM in place of TIFF, having neither JPEG nor TIFF).
+PNG, JPEG at quality 100, TIFF; mutool: PNG, and RGB PNM in place of TIFF, having neither JPEG nor TIFF).
 """
 import argparse
 import os
@@ -37,8 +37,9 @@ def commands(tool, row, pdf, folder):
     ours = [tool, row, pdf, folder]
     pdftoppm = ["pdftoppm", "-r", str(dpi)] + {"PNG": ["-png"], "JPG": ["-jpeg", "-jpegopt", "quality=100"],
                                                 "TIFF": ["-tiff"]}[row] + [pdf, os.path.join(folder, "p")]
-    mutool = ["mutool", "draw", "-q", "-r", str(dpi), "-o",
-              os.path.join(folder, "p%d." + ("pnm" if row == "TIFF" else "png")), pdf]
+    # mutool writes grey PNM for a grey page unless told otherwise; RGB is what pdftoppm's TIFF holds.
+    mutool = ["mutool", "draw", "-q", "-r", str(dpi)] + (["-c", "rgb"] if row == "TIFF" else []) + [
+        "-o", os.path.join(folder, "p%d." + ("pnm" if row == "TIFF" else "png")), pdf]
     return {"ours": ours, "pdftoppm": pdftoppm, "mutool": mutool}
 
 

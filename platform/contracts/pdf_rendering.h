@@ -19,6 +19,38 @@
 // next call.
 inline constexpr char kPdfRenderingChannel[] = "morphello/pdf_rendering";
 
+inline constexpr char kOpenDocumentMethod[] = "openDocument";
+inline constexpr char kOpenPageMethod[] = "openPage";
+inline constexpr char kRenderPageMethod[] = "renderPage";
+inline constexpr char kClosePageMethod[] = "closePage";
+inline constexpr char kCloseDocumentMethod[] = "closeDocument";
+
+// Argument and reply keys.
+inline constexpr char kPathKey[] = "path";
+inline constexpr char kDocumentIdKey[] = "documentId";
+inline constexpr char kPageKey[] = "page";
+inline constexpr char kPageIdKey[] = "pageId";
+inline constexpr char kWidthKey[] = "width";
+inline constexpr char kHeightKey[] = "height";
+inline constexpr char kFormatKey[] = "format";
+inline constexpr char kQualityKey[] = "quality";
+inline constexpr char kIdKey[] = "id";
+inline constexpr char kPageCountKey[] = "pageCount";
+
+// Error codes.
+inline constexpr char kBadArgumentsError[] = "bad-arguments";
+inline constexpr char kOpenFailedError[] = "open-failed";
+inline constexpr char kUnknownDocumentError[] = "unknown-document";
+inline constexpr char kUnknownPageError[] = "unknown-page";
+inline constexpr char kRenderFailedError[] = "render-failed";
+inline constexpr char kTooLargeError[] = "too-large";
+inline constexpr char kTimeoutError[] = "timeout";
+inline constexpr char kHelperFailedError[] = "helper-failed";
+
+// The values of "format".
+inline constexpr char kPngFormat[] = "png";
+inline constexpr char kJpegFormat[] = "jpeg";
+
 // The most pixels one render may have: an A0 poster page (2384 x 3370 points) at three times its
 // size in points is 72.3 million pixels, about 290 MB as RGBA.
 inline constexpr int64_t kMaxRenderPixels = 80'000'000;

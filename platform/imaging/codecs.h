@@ -58,8 +58,13 @@ struct WebPOptions {
 
 // Encoders write every frame where the format can hold several (PNG, GIF, ICO) and the first
 // frame elsewhere. Palette pictures are expanded where the format needs it.
+// The row filter: Paeth packs photographs and gradients best; Up (each row less the one above) is
+// cheaper to apply and to reverse, and packs flat colour and text as well.
+enum class PngFilter { Paeth, Up };
+
 struct PngOptions {
     int level = 6;  // deflate level, 1 (fastest) to 12
+    PngFilter filter = PngFilter::Paeth;
 };
 
 Bytes encodePng(const Image& image);  // Paeth filter on every row, deflate level 6; APNG for several frames
@@ -73,5 +78,8 @@ Bytes encodeIco(const Image& image);  // one PNG-coded icon image per frame
 // Lossless (VP8L), with alpha when the picture has any; every colour kept exactly, also under full
 // transparency; grey widened to RGB, 16-bit samples rounded to 8 bits; at most 16383 pixels a side.
 Bytes encodeWebP(const Image& image, const WebPOptions& options = {});
+// The same, for a picture handed over: its samples are freed as soon as the encoder has its own copy
+// of them, which takes 3 to 4 bytes a pixel off the peak. The picture is left empty.
+Bytes encodeWebP(Image&& image, const WebPOptions& options = {});
 
 }  // namespace imaging

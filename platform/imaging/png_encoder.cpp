@@ -22,6 +22,7 @@ namespace {
 using png::chunkType;
 
 constexpr uint8_t paethFilter = 4;
+constexpr uint8_t upFilter = 2;
 constexpr size_t maxChunkData = 1u << 20;  // image data is split into chunks of at most this much
 
 // Writes image data as a run of IDAT or fdAT chunks (fdAT data starts with its sequence number).
@@ -83,6 +84,10 @@ void paethRow(const uint8_t* row, const uint8_t* prev, size_t length, size_t bpp
         out[i] = uint8_t(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
 }
 
+void upRow(const uint8_t* row, const uint8_t* prev, size_t length, uint8_t* out) {
+    for (size_t i = 0; i < length; ++i) out[i] = uint8_t(row[i] - prev[i]);
+}
+
 // One row of the frame as stored in the file: 16-bit samples big-endian.
 const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, size_t rowBytes,
                          uint8_t* scratch) {
@@ -93,7 +98,8 @@ const uint8_t* storedRow(const Image& image, const uint8_t* frame, uint64_t y, s
 }
 
 // Compresses the frame's filtered rows into one zlib stream, handed to `sink` piece by piece.
-void compressFrame(const Image& image, const Frame& frame, int level, const detail::ByteSink& sink) {
+void compressFrame(const Image& image, const Frame& frame, const PngOptions& options,
+                   const detail::ByteSink& sink) {
     const size_t bpp = image.hasPalette() ? 1 : size_t(image.channels) * (image.bitDepth / 8);
     const size_t rowBytes = size_t(image.width) * bpp;
     auto makeRows = [&](uint64_t first, uint64_t count, uint8_t* dst) {
@@ -103,20 +109,27 @@ void compressFrame(const Image& image, const Frame& frame, int level, const deta
                         previous.begin());
         for (uint64_t y = first; y < first + count; ++y, dst += rowBytes + 1) {
             const uint8_t* row = storedRow(image, frame.data.data(), y, rowBytes, current.data());
-            dst[0] = paethFilter;
-            paethRow(row, previous.data(), rowBytes, bpp, dst + 1);
+            if (options.filter == PngFilter::Up) {
+                dst[0] = upFilter;
+                upRow(row, previous.data(), rowBytes, dst + 1);
+            } else {
+                dst[0] = paethFilter;
+                paethRow(row, previous.data(), rowBytes, bpp, dst + 1);
+            }
             std::copy_n(row, rowBytes, previous.begin());
         }
     };
-    detail::compressRows(image.height, rowBytes + 1, level, makeRows, sink);
+    detail::compressRows(image.height, rowBytes + 1, options.level, makeRows, sink);
 }
 
 // Frames are compressed apart, so several at once over the pool, a window of them at a time: the
 // window bounds the compressed frames held before they are written, in order.
 class FrameStreams {
 public:
-    FrameStreams(const Image& image, int level)
-        : m_image(image), m_level(level), m_window(std::max<size_t>(1, 2 * size_t(workers::threadCount()))) {}
+    FrameStreams(const Image& image, const PngOptions& options)
+        : m_image(image),
+          m_options(options),
+          m_window(std::max<size_t>(1, 2 * size_t(workers::threadCount()))) {}
 
     // Frame f's zlib stream; frames are asked for in order.
     const Bytes& stream(size_t f) {
@@ -126,7 +139,7 @@ public:
             m_streams.assign(count, Bytes());
             workers::parallelFor(count, [&](size_t i) {
                 Bytes& stream = m_streams[i];
-                compressFrame(m_image, m_image.frames[m_first + i], m_level,
+                compressFrame(m_image, m_image.frames[m_first + i], m_options,
                               [&](const uint8_t* data, size_t size) {
                                   stream.insert(stream.end(), data, data + size);
                               });
@@ -137,7 +150,7 @@ public:
 
 private:
     const Image& m_image;
-    const int m_level;
+    const PngOptions m_options;
     const size_t m_window;
     size_t m_first = 0;
     std::vector<Bytes> m_streams;  // frames m_first, m_first + 1, ...
@@ -202,7 +215,7 @@ Bytes encodePng(const Image& image, const PngOptions& options) {
         png::appendChunk(out, chunkType("acTL"), actl);
     }
     std::optional<FrameStreams> frames;
-    if (animated) frames.emplace(image, options.level);
+    if (animated) frames.emplace(image, options);
     uint32_t sequence = 0;
     for (size_t f = 0; f < image.frames.size(); ++f) {
         if (animated) {
@@ -223,7 +236,7 @@ Bytes encodePng(const Image& image, const PngOptions& options) {
             const Bytes& stream = frames->stream(f);
             writer.write(stream.data(), stream.size());
         } else {
-            compressFrame(image, image.frames[f], options.level,
+            compressFrame(image, image.frames[f], options,
                           [&](const uint8_t* data, size_t size) { writer.write(data, size); });
         }
         writer.finish();

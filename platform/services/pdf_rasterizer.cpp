@@ -49,28 +49,29 @@ std::unique_ptr<PdfRasterizer>& installed() {
 
 // Arguments are made before each co_await: GCC 12 mishandles temporaries inside a co_await expression.
 QCoro::Task<PdfDocument> PdfRasterizer::openPdf(QString path) {
-    std::string method = "openDocument";
-    EncodableValue arguments = map({{"path", path.toStdString()}});
+    std::string method = kOpenDocumentMethod;
+    EncodableValue arguments = map({{kPathKey, path.toStdString()}});
     const EncodableValue reply = co_await channel().invokeMethod(std::move(method), std::move(arguments));
-    co_return PdfDocument{integer(entry(reply, "id")), int(integer(entry(reply, "pageCount")))};
+    co_return PdfDocument{integer(entry(reply, kIdKey)), int(integer(entry(reply, kPageCountKey)))};
 }
 
 QCoro::Task<PdfPage> PdfRasterizer::loadPage(PdfDocument document, int number) {
-    std::string method = "openPage";
-    EncodableValue arguments = map({{"documentId", document.id}, {"page", int32_t(number)}});
+    std::string method = kOpenPageMethod;
+    EncodableValue arguments = map({{kDocumentIdKey, document.id}, {kPageKey, int32_t(number)}});
     const EncodableValue reply = co_await channel().invokeMethod(std::move(method), std::move(arguments));
-    co_return PdfPage{integer(entry(reply, "id")), real(entry(reply, "width")), real(entry(reply, "height"))};
+    co_return PdfPage{integer(entry(reply, kIdKey)), real(entry(reply, kWidthKey)),
+                      real(entry(reply, kHeightKey))};
 }
 
 QCoro::Task<std::optional<RenderedImage>> PdfRasterizer::renderPage(PdfPage page, double width, double height,
                                                                     RenderFormat format, int quality) {
     const auto pixelWidth = int64_t(width), pixelHeight = int64_t(height);
-    std::string method = "renderPage";
-    EncodableValue arguments = map({{"pageId", page.id},
-                                    {"width", pixelWidth},
-                                    {"height", pixelHeight},
-                                    {"format", format == RenderFormat::Png ? "png" : "jpeg"},
-                                    {"quality", int32_t(quality)}});
+    std::string method = kRenderPageMethod;
+    EncodableValue arguments = map({{kPageIdKey, page.id},
+                                    {kWidthKey, pixelWidth},
+                                    {kHeightKey, pixelHeight},
+                                    {kFormatKey, format == RenderFormat::Png ? kPngFormat : kJpegFormat},
+                                    {kQualityKey, int32_t(quality)}});
     EncodableValue reply = co_await channel().invokeMethod(std::move(method), std::move(arguments));
     const auto* bytes = reply.get<std::vector<uint8_t>>();
     if (!bytes || bytes->empty()) co_return std::nullopt;
@@ -79,14 +80,14 @@ QCoro::Task<std::optional<RenderedImage>> PdfRasterizer::renderPage(PdfPage page
 }
 
 QCoro::Task<> PdfRasterizer::closePdfPage(PdfPage page) {
-    std::string method = "closePage";
-    EncodableValue arguments = map({{"pageId", page.id}});
+    std::string method = kClosePageMethod;
+    EncodableValue arguments = map({{kPageIdKey, page.id}});
     co_await channel().invokeMethod(std::move(method), std::move(arguments));
 }
 
 QCoro::Task<> PdfRasterizer::closePdf(PdfDocument document) {
-    std::string method = "closeDocument";
-    EncodableValue arguments = map({{"documentId", document.id}});
+    std::string method = kCloseDocumentMethod;
+    EncodableValue arguments = map({{kDocumentIdKey, document.id}});
     co_await channel().invokeMethod(std::move(method), std::move(arguments));
 }
 

@@ -1,7 +1,9 @@
 #include "plugins/pdf_rendering/pdf_helper_process.h"
 
 #include <QProcess>
+#include <QTimer>
 
+#include "contracts/pdf_rendering.h"
 #include "plugins/pdf_rendering/helper_frames.h"
 
 using vellum::MethodReply;
@@ -16,16 +18,33 @@ MethodReply errorReply(std::string code, std::string message) {
     return reply;
 }
 
+class SingleShotTimer : public CallTimer {
+public:
+    explicit SingleShotTimer(int limitMs) : m_limitMs(limitMs) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_expired(); });
+    }
+    void start(std::function<void()> expired) override {
+        m_expired = std::move(expired);
+        m_timer.start(m_limitMs);
+    }
+    void stop() override { m_timer.stop(); }
+    int limitMs() const override { return m_limitMs; }
+
+private:
+    int m_limitMs;
+    QTimer m_timer;
+    std::function<void()> m_expired;
+};
+
 }  // namespace
 
-PdfHelperProcess::PdfHelperProcess(QString program, int timeLimitMs)
-    : m_program(std::move(program)), m_timeLimitMs(timeLimitMs) {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        helperGone("timeout",
-                   "the PDF renderer did not answer within " + std::to_string(m_timeLimitMs / 1000.0) + " s");
-    });
+std::unique_ptr<CallTimer> makeCallTimer(int limitMs) {
+    return std::make_unique<SingleShotTimer>(limitMs);
 }
+
+PdfHelperProcess::PdfHelperProcess(QString program, std::unique_ptr<CallTimer> timer)
+    : m_program(std::move(program)), m_timer(std::move(timer)) {}
 
 PdfHelperProcess::~PdfHelperProcess() {
     stop();
@@ -43,7 +62,10 @@ void PdfHelperProcess::sendNext() {
     m_busy = true;
     const std::vector<uint8_t> request = pdf_helper::frame(vellum::encodeMethodCall(m_queue.front().call));
     m_process->write(reinterpret_cast<const char*>(request.data()), qint64(request.size()));
-    m_deadline.start(m_timeLimitMs);
+    m_timer->start([this] {
+        helperGone(kTimeoutError, "the PDF renderer did not answer within " +
+                                      QString::number(m_timer->limitMs() / 1000.0).toStdString() + " s");
+    });
 }
 
 void PdfHelperProcess::start() {
@@ -55,15 +77,15 @@ void PdfHelperProcess::start() {
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (process != m_process) return;
         if (error == QProcess::FailedToStart) {
-            helperGone("helper-failed",
+            helperGone(kHelperFailedError,
                        "the PDF renderer " + m_program.toStdString() + " could not be started");
         } else if (error == QProcess::Crashed || error == QProcess::WriteError) {
-            helperGone("helper-failed", "the PDF renderer stopped while working on this document");
+            helperGone(kHelperFailedError, "the PDF renderer stopped while working on this document");
         }
     });
     connect(process, &QProcess::finished, this, [this, process] {
         if (process == m_process)
-            helperGone("helper-failed", "the PDF renderer stopped while working on this document");
+            helperGone(kHelperFailedError, "the PDF renderer stopped while working on this document");
     });
     m_process->start(m_program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
@@ -74,14 +96,15 @@ void PdfHelperProcess::readReplies() {
     try {
         std::optional<std::vector<uint8_t>> payload = pdf_helper::takeFrame(m_received);
         if (!payload) return;
-        if (!m_busy) return helperGone("helper-failed", "the PDF renderer answered a call it was not given");
+        if (!m_busy)
+            return helperGone(kHelperFailedError, "the PDF renderer answered a call it was not given");
         MethodReply reply = vellum::decodeEnvelope(*payload);
         if (reply.kind == MethodReply::Kind::Malformed) {
-            return helperGone("helper-failed", "the PDF renderer sent a reply that cannot be read");
+            return helperGone(kHelperFailedError, "the PDF renderer sent a reply that cannot be read");
         }
         finish(std::move(reply));
     } catch (const std::exception& error) {
-        helperGone("helper-failed", error.what());
+        helperGone(kHelperFailedError, error.what());
     }
 }
 
@@ -91,7 +114,7 @@ void PdfHelperProcess::helperGone(const std::string& code, const std::string& me
 }
 
 void PdfHelperProcess::finish(MethodReply reply) {
-    m_deadline.stop();
+    m_timer->stop();
     Pending done = std::move(m_queue.front());
     m_queue.pop_front();
     m_busy = false;
@@ -100,7 +123,7 @@ void PdfHelperProcess::finish(MethodReply reply) {
 }
 
 void PdfHelperProcess::stop() {
-    m_deadline.stop();
+    m_timer->stop();
     if (!m_process) return;
     QProcess* process = std::exchange(m_process, nullptr);
     process->disconnect(this);
@@ -108,5 +131,7 @@ void PdfHelperProcess::stop() {
     // wait for it to be reaped is short.
     process->kill();
     process->waitForFinished(1000);
-    delete process;
+    // Not deleted here: this runs inside the process object's own signals (a crash, an end, a
+    // reply that cannot be read), and it goes on using itself when they return.
+    process->deleteLater();
 }

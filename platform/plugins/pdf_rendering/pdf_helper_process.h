@@ -2,28 +2,47 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include "engine/codec/method_codec.h"
 
 class QProcess;
 
-// The plug-in's side of the helper program: starts it on the first call, sends it one call at a
-// time (the rest wait in order), and gives each call kPdfCallTimeLimitMs. A call that runs past its
-// time, or during which the helper dies, ends with the error reply "timeout" or "helper-failed";
-// the helper is then killed and the next call starts a new one, which knows none of the documents
-// the old one had open. UI thread only; every reply is delivered on it, never from inside `call`.
+// The time limit of a helper's call in flight: started when the call is sent, stopped when it is
+// answered. The standard one is a single-shot timer of kPdfCallTimeLimitMs; tests give one that
+// runs out when they say.
+class CallTimer {
+public:
+    virtual ~CallTimer() = default;
+    // `expired` is called from the event loop when the time is up, unless stop() or start() came
+    // first. A start replaces the one before.
+    virtual void start(std::function<void()> expired) = 0;
+    virtual void stop() = 0;
+    // For the message of a timeout.
+    virtual int limitMs() const = 0;
+};
+
+std::unique_ptr<CallTimer> makeCallTimer(int limitMs);
+
+// The plug-in's side of one helper program: starts it on the first call, sends it one call at a
+// time (the rest wait in order), and gives each call the time of its CallTimer. A call that runs
+// past its time, or during which the helper dies, ends with the error reply "timeout" or
+// "helper-failed"; the helper is then killed and the next call starts a new one, which knows none
+// of the documents the old one had open. UI thread only; every reply is delivered on it, never
+// from inside `call`.
 class PdfHelperProcess : public QObject {
 public:
     using Reply = std::function<void(vellum::MethodReply reply)>;
 
-    PdfHelperProcess(QString program, int timeLimitMs);
+    PdfHelperProcess(QString program, std::unique_ptr<CallTimer> timer);
     ~PdfHelperProcess() override;
 
     void call(vellum::MethodCall call, Reply reply);
+    // Whether a helper program is running (it may since have ended unseen).
+    bool isRunning() const { return m_process != nullptr; }
 
 private:
     struct Pending {
@@ -39,10 +58,9 @@ private:
     void stop();
 
     QString m_program;
-    int m_timeLimitMs;
+    std::unique_ptr<CallTimer> m_timer;
     QProcess* m_process = nullptr;
     std::deque<Pending> m_queue;
     bool m_busy = false;  // the front of m_queue has been sent
     std::vector<uint8_t> m_received;
-    QTimer m_deadline;
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "engine/method_channel.h"
+#include "plugins/pdf_rendering/helper_calls.h"
 #include "plugins/pdf_rendering/pdf_helper_process.h"
 #include "plugins/support/arguments.h"
 
@@ -39,8 +40,9 @@ EncodableValue map(std::initializer_list<std::pair<const char*, EncodableValue>>
 // "unknown-document" for them, and the document is then opened again under the same id.
 class PdfRenderingPlugin : public Plugin {
 public:
-    PdfRenderingPlugin(BinaryMessenger* messenger, QString helperProgram, int timeLimitMs)
-        : m_channel(messenger, kPdfRenderingChannel), m_helper(std::move(helperProgram), timeLimitMs) {
+    PdfRenderingPlugin(BinaryMessenger* messenger, PdfHelperOptions options)
+        : m_channel(messenger, kPdfRenderingChannel),
+          m_helper(std::move(options.program), options.makeTimer()) {
         m_channel.setMethodCallHandler([this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
             handle(call, std::shared_ptr<MethodResult>(std::move(result)));
         });
@@ -51,17 +53,22 @@ private:
 
     void handle(const MethodCall& call, Result result) {
         const EncodableValue& arguments = call.arguments;
-        if (call.method == "openDocument") return openDocument(arguments, result);
-        if (call.method == "openPage") return openPage(arguments, result);
-        if (call.method == "renderPage") return renderPage(arguments, result);
-        if (call.method == "closePage") return closePage(arguments, *result);
-        if (call.method == "closeDocument") return closeDocument(arguments, *result);
+        if (call.method == kOpenDocumentMethod) return openDocument(arguments, result);
+        if (call.method == kOpenPageMethod) return openPage(arguments, result);
+        if (call.method == kRenderPageMethod) return renderPage(arguments, result);
+        if (call.method == kClosePageMethod) return closePage(arguments, *result);
+        if (call.method == kCloseDocumentMethod) return closeDocument(arguments, *result);
         result->notImplemented();
     }
 
     static void passError(const MethodReply& reply, MethodResult& result) {
         if (reply.kind == MethodReply::Kind::Error) return result.error(reply.errorCode, reply.errorMessage);
-        result.error("helper-failed", "the PDF renderer gave an unexpected reply");
+        result.error(kHelperFailedError, "the PDF renderer gave an unexpected reply");
+    }
+
+    static MethodCall openCall(const QString& path, int64_t documentId) {
+        return {pdf_helper::kOpenCall,
+                map({{pdf_helper::kPathKey, path.toStdString()}, {pdf_helper::kDocumentKey, documentId}})};
     }
 
     // Sends a call about an open document; when the helper no longer knows it (it was restarted),
@@ -69,12 +76,11 @@ private:
     void callForDocument(int64_t documentId, MethodCall call, std::function<void(MethodReply)> done) {
         m_helper.call(call, [this, documentId, call, done](MethodReply reply) {
             const auto document = m_documents.find(documentId);
-            if (reply.kind != MethodReply::Kind::Error || reply.errorCode != "unknown-document" ||
+            if (reply.kind != MethodReply::Kind::Error || reply.errorCode != kUnknownDocumentError ||
                 document == m_documents.end()) {
                 return done(std::move(reply));
             }
-            MethodCall reopen{"open",
-                              map({{"path", document->second.path.toStdString()}, {"document", documentId}})};
+            MethodCall reopen = openCall(document->second.path, documentId);
             m_helper.call(std::move(reopen), [this, call, done](MethodReply opened) {
                 if (opened.kind != MethodReply::Kind::Success) return done(std::move(opened));
                 m_helper.call(call, done);
@@ -83,34 +89,34 @@ private:
     }
 
     void openDocument(const EncodableValue& arguments, Result result) {
-        const auto path = plugins::textArgument(mapEntry(arguments, "path"));
-        if (!path) return result->error("bad-arguments", "expected {\"path\": text}");
+        const auto path = plugins::textArgument(mapEntry(arguments, kPathKey));
+        if (!path) return result->error(kBadArgumentsError, "expected {\"path\": text}");
         const int64_t id = m_nextId++;
-        MethodCall open{"open", map({{"path", path->toStdString()}, {"document", id}})};
-        m_helper.call(std::move(open), [this, id, path = *path, result](MethodReply reply) {
+        m_helper.call(openCall(*path, id), [this, id, path = *path, result](MethodReply reply) {
             const auto* values = reply.result.get<EncodableMap>();
             const auto pageCount =
-                values ? integerArgument(mapEntry(reply.result, "pageCount")) : std::nullopt;
+                values ? integerArgument(mapEntry(reply.result, pdf_helper::kPageCountKey)) : std::nullopt;
             if (reply.kind != MethodReply::Kind::Success || !pageCount) return passError(reply, *result);
             m_documents.emplace(id, OpenDocument{path, *pageCount});
-            result->success(map({{"id", id}, {"pageCount", int32_t(*pageCount)}}));
+            result->success(map({{kIdKey, id}, {kPageCountKey, int32_t(*pageCount)}}));
         });
     }
 
     void openPage(const EncodableValue& arguments, Result result) {
-        const auto documentId = integerArgument(mapEntry(arguments, "documentId"));
-        const auto page = integerArgument(mapEntry(arguments, "page"));
+        const auto documentId = integerArgument(mapEntry(arguments, kDocumentIdKey));
+        const auto page = integerArgument(mapEntry(arguments, kPageKey));
         if (!documentId || !page)
-            return result->error("bad-arguments", "expected {\"documentId\": int, \"page\": int}");
+            return result->error(kBadArgumentsError, "expected {\"documentId\": int, \"page\": int}");
         const auto document = m_documents.find(*documentId);
         if (document == m_documents.end())
-            return result->error("unknown-document", "no open document with that id");
+            return result->error(kUnknownDocumentError, "no open document with that id");
         if (*page < 1 || *page > document->second.pageCount) {
-            return result->error("bad-arguments",
+            return result->error(kBadArgumentsError,
                                  "page " + std::to_string(*page) + " is not in the document");
         }
         const int index = int(*page - 1);
-        MethodCall size{"pageSize", map({{"document", *documentId}, {"index", index}})};
+        MethodCall size{pdf_helper::kPageSizeCall,
+                        map({{pdf_helper::kDocumentKey, *documentId}, {pdf_helper::kIndexKey, index}})};
         callForDocument(
             *documentId, std::move(size), [this, documentId = *documentId, index, result](MethodReply reply) {
                 const auto* points = reply.result.get<EncodableList>();
@@ -119,38 +125,40 @@ private:
                 }
                 const int64_t id = m_nextId++;
                 m_pages.emplace(id, OpenPage{documentId, index});
-                result->success(map({{"id", id}, {"width", (*points)[0]}, {"height", (*points)[1]}}));
+                result->success(map({{kIdKey, id}, {kWidthKey, (*points)[0]}, {kHeightKey, (*points)[1]}}));
             });
     }
 
     void renderPage(const EncodableValue& arguments, Result result) {
-        const auto pageId = integerArgument(mapEntry(arguments, "pageId"));
-        const auto width = integerArgument(mapEntry(arguments, "width"));
-        const auto height = integerArgument(mapEntry(arguments, "height"));
-        const auto format = plugins::textArgument(mapEntry(arguments, "format")).value_or("png");
-        const auto quality = mapEntry(arguments, "quality") ? integerArgument(mapEntry(arguments, "quality"))
-                                                            : std::optional<int64_t>(100);
+        const auto pageId = integerArgument(mapEntry(arguments, kPageIdKey));
+        const auto width = integerArgument(mapEntry(arguments, kWidthKey));
+        const auto height = integerArgument(mapEntry(arguments, kHeightKey));
+        const auto format = plugins::textArgument(mapEntry(arguments, kFormatKey)).value_or(kPngFormat);
+        const auto quality = mapEntry(arguments, kQualityKey)
+                                 ? integerArgument(mapEntry(arguments, kQualityKey))
+                                 : std::optional<int64_t>(100);
         if (!pageId || !width || !height || !quality) {
-            return result->error("bad-arguments", "expected {\"pageId\", \"width\", \"height\": int}");
+            return result->error(kBadArgumentsError, "expected {\"pageId\", \"width\", \"height\": int}");
         }
         if (*width < 1 || *height < 1)
-            return result->error("bad-arguments", "the render size must be at least 1 pixel");
+            return result->error(kBadArgumentsError, "the render size must be at least 1 pixel");
         if (*width > kMaxRenderPixels / *height) {
-            return result->error("too-large", std::to_string(*width) + " x " + std::to_string(*height) +
-                                                  " pixels is more than a render may have");
+            return result->error(kTooLargeError, std::to_string(*width) + " x " + std::to_string(*height) +
+                                                     " pixels is more than a render may have");
         }
-        if (*quality < 0 || *quality > 100) return result->error("bad-arguments", "quality must be 0 to 100");
-        if (format != "png" && format != "jpeg")
-            return result->error("bad-arguments", "format must be png or jpeg");
+        if (*quality < 0 || *quality > 100)
+            return result->error(kBadArgumentsError, "quality must be 0 to 100");
+        if (format != kPngFormat && format != kJpegFormat)
+            return result->error(kBadArgumentsError, "format must be png or jpeg");
         const auto page = m_pages.find(*pageId);
-        if (page == m_pages.end()) return result->error("unknown-page", "no open page with that id");
+        if (page == m_pages.end()) return result->error(kUnknownPageError, "no open page with that id");
         const OpenPage open = page->second;
-        MethodCall render{"render", map({{"document", open.documentId},
-                                         {"index", open.index},
-                                         {"width", *width},
-                                         {"height", *height},
-                                         {"format", format.toStdString()},
-                                         {"quality", *quality}})};
+        MethodCall render{pdf_helper::kRenderCall, map({{pdf_helper::kDocumentKey, open.documentId},
+                                                        {pdf_helper::kIndexKey, open.index},
+                                                        {pdf_helper::kWidthKey, *width},
+                                                        {pdf_helper::kHeightKey, *height},
+                                                        {pdf_helper::kFormatKey, format.toStdString()},
+                                                        {pdf_helper::kQualityKey, *quality}})};
         callForDocument(open.documentId, std::move(render), [result](MethodReply reply) {
             if (reply.kind != MethodReply::Kind::Success || !reply.result.get<std::vector<uint8_t>>()) {
                 return passError(reply, *result);
@@ -160,20 +168,21 @@ private:
     }
 
     void closePage(const EncodableValue& arguments, MethodResult& result) {
-        const auto pageId = integerArgument(mapEntry(arguments, "pageId"));
-        if (!pageId) return result.error("bad-arguments", "expected {\"pageId\": int}");
-        if (m_pages.erase(*pageId) == 0) return result.error("unknown-page", "no open page with that id");
+        const auto pageId = integerArgument(mapEntry(arguments, kPageIdKey));
+        if (!pageId) return result.error(kBadArgumentsError, "expected {\"pageId\": int}");
+        if (m_pages.erase(*pageId) == 0) return result.error(kUnknownPageError, "no open page with that id");
         result.success();
     }
 
     void closeDocument(const EncodableValue& arguments, MethodResult& result) {
-        const auto documentId = integerArgument(mapEntry(arguments, "documentId"));
-        if (!documentId) return result.error("bad-arguments", "expected {\"documentId\": int}");
+        const auto documentId = integerArgument(mapEntry(arguments, kDocumentIdKey));
+        if (!documentId) return result.error(kBadArgumentsError, "expected {\"documentId\": int}");
         if (m_documents.erase(*documentId) == 0)
-            return result.error("unknown-document", "no open document with that id");
+            return result.error(kUnknownDocumentError, "no open document with that id");
         std::erase_if(m_pages, [&](const auto& entry) { return entry.second.documentId == *documentId; });
         // The helper lets go of it in the background; one that was restarted meanwhile never had it.
-        m_helper.call(MethodCall{"close", map({{"document", *documentId}})}, [](MethodReply) {});
+        m_helper.call(MethodCall{pdf_helper::kCloseCall, map({{pdf_helper::kDocumentKey, *documentId}})},
+                      [](MethodReply) {});
         result.success();
     }
 
@@ -195,11 +204,14 @@ QString defaultPdfHelperProgram() {
            QStringLiteral("/morph-pdf-helper");
 }
 
-void registerPdfRenderingPlugin(PluginRegistrar* registrar) {
-    registerPdfRenderingPlugin(registrar, defaultPdfHelperProgram(), kPdfCallTimeLimitMs);
+PdfHelperOptions defaultPdfHelperOptions() {
+    return {defaultPdfHelperProgram(), [] { return makeCallTimer(kPdfCallTimeLimitMs); }};
 }
 
-void registerPdfRenderingPlugin(PluginRegistrar* registrar, QString helperProgram, int timeLimitMs) {
-    registrar->addPlugin(
-        std::make_unique<PdfRenderingPlugin>(registrar->messenger(), std::move(helperProgram), timeLimitMs));
+void registerPdfRenderingPlugin(PluginRegistrar* registrar) {
+    registerPdfRenderingPlugin(registrar, defaultPdfHelperOptions());
+}
+
+void registerPdfRenderingPlugin(PluginRegistrar* registrar, PdfHelperOptions options) {
+    registrar->addPlugin(std::make_unique<PdfRenderingPlugin>(registrar->messenger(), std::move(options)));
 }

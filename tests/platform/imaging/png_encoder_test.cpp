@@ -111,19 +111,29 @@ TEST(PngEncoder, RoundTripsEveryLayout) {
     }
 }
 
-// Filter type 4 starts every row of every frame, in small, striped, 16-bit, palette and animated files.
-TEST(PngEncoder, PaethFilterOnEveryRow) {
+// The chosen filter (Paeth, type 4, by default; Up, type 2) starts every row of every frame, in small,
+// striped, 16-bit, palette and animated files, and the file decodes to the picture.
+TEST(PngEncoder, TheChosenFilterOnEveryRow) {
     const Image cases[] = {patternImage(10, 10, 3), patternImage(3, 40, 2, 16),
                            palettePatternImage(17, 9, 7, true), patternImage(20, 6, 4, 8, 3),
                            noisyImage(1200, 1100, 4, 8)};
-    for (const Image& image : cases) {
-        SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
-        const std::vector<Bytes> streams = frameStreams(encodePng(image));
-        ASSERT_EQ(streams.size(), image.frames.size());
-        const size_t stride = rowBytes(image) + 1;
-        for (const Bytes& stream : streams) {
-            const Bytes filtered = zlibInflate(stream, stride * image.height);
-            for (uint32_t y = 0; y < image.height; ++y) ASSERT_EQ(filtered[y * stride], 4) << "row " << y;
+    const std::pair<PngOptions, uint8_t> filters[] = {{PngOptions{}, 4}, {PngOptions{1, PngFilter::Up}, 2}};
+    for (const auto& [options, type] : filters) {
+        for (const Image& image : cases) {
+            SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height) + ", filter " +
+                         std::to_string(type));
+            const Bytes png = encodePng(image, options);
+            const std::vector<Bytes> streams = frameStreams(png);
+            ASSERT_EQ(streams.size(), image.frames.size());
+            const size_t stride = rowBytes(image) + 1;
+            for (const Bytes& stream : streams) {
+                const Bytes filtered = zlibInflate(stream, stride * image.height);
+                for (uint32_t y = 0; y < image.height; ++y)
+                    ASSERT_EQ(filtered[y * stride], type) << "row " << y;
+            }
+            std::optional<Image> back = decodePng(png);
+            ASSERT_TRUE(back);
+            expectSamePicture(*back, image);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/codec/method_codec.h"
+#include "plugins/pdf_rendering/helper_calls.h"
 #include "plugins/pdf_rendering/helper_frames.h"
 
 using namespace vellum;
@@ -32,9 +33,13 @@ void reply(const std::vector<uint8_t>& envelope) {
     if (write(STDOUT_FILENO, framed.data(), framed.size()) != ssize_t(framed.size())) std::exit(1);
 }
 
-int64_t documentOf(const EncodableValue& arguments) {
-    const auto& value = arguments.get<EncodableMap>()->at(EncodableValue("document"));
+int64_t integer(const EncodableValue& arguments, const char* key) {
+    const auto& value = arguments.get<EncodableMap>()->at(EncodableValue(key));
     return value.get<int64_t>() ? *value.get<int64_t>() : *value.get<int32_t>();
+}
+
+int64_t documentOf(const EncodableValue& arguments) {
+    return integer(arguments, pdf_helper::kDocumentKey);
 }
 
 }  // namespace
@@ -49,17 +54,17 @@ int main(int argc, char** argv) {
                                      uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24);
         if (!readAll(payload.data(), payload.size())) return 0;
         const MethodCall call = *decodeMethodCall(payload);
-        if (call.method == "open") {
+        if (call.method == pdf_helper::kOpenCall) {
             open.insert(documentOf(call.arguments));
             reply(encodeSuccessEnvelope(
-                EncodableMap{{EncodableValue("pageCount"), EncodableValue(int32_t(1))}}));
+                EncodableMap{{EncodableValue(pdf_helper::kPageCountKey), EncodableValue(int32_t(1))}}));
             continue;
         }
         if (!open.contains(documentOf(call.arguments))) {
             reply(encodeErrorEnvelope("unknown-document", "no such document"));
-        } else if (call.method == "pageSize") {
+        } else if (call.method == pdf_helper::kPageSizeCall) {
             reply(encodeSuccessEnvelope(EncodableList{100.0, 100.0}));
-        } else if (call.method == "close") {
+        } else if (call.method == pdf_helper::kCloseCall) {
             open.erase(documentOf(call.arguments));
             reply(encodeSuccessEnvelope({}));
         } else if (mode == "hang") {

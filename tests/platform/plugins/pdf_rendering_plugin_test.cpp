@@ -10,6 +10,7 @@
 #include "engine/module/bindings.h"
 #include "engine/module/method_channel.h"
 #include "fake_registrar.h"
+#include "plugins/pdf_rendering/pdf_helper_process.h"
 #include "plugins/pdf_rendering/pdf_rendering_helper.h"
 #include "plugins/pdf_rendering/pdf_rendering_plugin.h"
 
@@ -213,12 +214,52 @@ TEST_F(PdfRendering, rendersCorpusDocumentsOnTheirBackgrounds) {
     }
 }
 
+// A corpus document that crashes the rendering library as it opens: the call is an error, the program
+// goes on (the dead helper is let go while its own signal runs), and the next document opens.
+TEST_F(PdfRendering, aDocumentThatCrashesTheRendererIsAnErrorOfItsCall) {
+    const std::string crashing = MORPH_CORPUS_DIR "/pdf/pdfium/bug_1324189.pdf";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(errorCode("openDocument", map({{"path", crashing}})), "helper-failed");
+    EXPECT_NO_THROW(openFirstPage());
+}
+
+// Call timers that run out only when the test says so: the first one started after expireNext is
+// set runs out at once, from the event loop as a real timer would.
+struct TestTimers {
+    bool expireNext = false;
+};
+
+class TestTimer : public CallTimer {
+public:
+    explicit TestTimer(std::shared_ptr<TestTimers> timers) : m_timers(std::move(timers)) {}
+
+    void start(std::function<void()> expired) override {
+        const int run = ++m_run;
+        m_expired = std::move(expired);
+        if (!std::exchange(m_timers->expireNext, false)) return;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, run] {
+                if (run == m_run) m_expired();
+            },
+            Qt::QueuedConnection);
+    }
+    void stop() override { ++m_run; }
+    int limitMs() const override { return kPdfCallTimeLimitMs; }
+
+private:
+    std::shared_ptr<TestTimers> m_timers;
+    std::function<void()> m_expired;
+    int m_run = 0;
+    QObject m_context;
+};
+
 // A helper that crashes or hangs: the call ends in an error and the next call gets a new helper.
 class MisbehavingHelper : public PdfRendering {
 protected:
     void SetUp() override { client::setAppHost(&host); }
 
-    void start(QStringList mode, int timeLimitMs = 5000) {
+    void start(QStringList mode) {
         const QString program = QStringLiteral(MISBEHAVING_PDF_HELPER);
         // The plug-in starts its helper without arguments; a wrapper script passes the mode.
         const QString script = folder.filePath("helper.sh");
@@ -227,7 +268,8 @@ protected:
         file.write(("#!/bin/sh\nexec '" + program + "' " + mode.join(' ') + "\n").toUtf8());
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        registerPdfRenderingPlugin(&registrar, script, timeLimitMs);
+        registerPdfRenderingPlugin(
+            &registrar, {script, [timers = timers] { return std::make_unique<TestTimer>(timers); }});
     }
 
     int64_t openPageOfNewDocument() {
@@ -238,6 +280,8 @@ protected:
     std::string renderError(int64_t pageId) {
         return errorCode("renderPage", map({{"pageId", pageId}, {"width", 10}, {"height", 10}}));
     }
+
+    std::shared_ptr<TestTimers> timers = std::make_shared<TestTimers>();
 };
 
 TEST_F(MisbehavingHelper, aCrashIsAnErrorOfThatCallAndTheNextCallWorks) {
@@ -249,8 +293,9 @@ TEST_F(MisbehavingHelper, aCrashIsAnErrorOfThatCallAndTheNextCallWorks) {
 }
 
 TEST_F(MisbehavingHelper, aHangRunsIntoTheTimeLimit) {
-    start({"hang"}, 300);
+    start({"hang"});
     const int64_t pageId = openPageOfNewDocument();
+    timers->expireNext = true;
     EXPECT_EQ(renderError(pageId), "timeout");
     EXPECT_NO_THROW(openPageOfNewDocument()) << "a new helper answers";
 }

@@ -31,10 +31,11 @@ imaging::Image pixelsOf(const QImage& page, uint8_t channels) {
 
 }  // namespace
 
-// The fastest deflate level: a rendered page is mostly flat colour, which level 1 already packs
-// well, and the rows that convert further decode the bytes again at once.
+// The fastest deflate level and the Up filter: a rendered page is mostly flat colour and text,
+// which both already pack well, and the rows that convert further decode the bytes again at once,
+// which Up makes cheap (Paeth costs about three times as much to reverse).
 imaging::Bytes encodePagePng(const QImage& page) {
-    return imaging::encodePng(pixelsOf(page, 4), imaging::PngOptions{1});
+    return imaging::encodePng(pixelsOf(page, 4), imaging::PngOptions{1, imaging::PngFilter::Up});
 }
 
 imaging::Bytes encodePageJpeg(const QImage& page, int quality) {

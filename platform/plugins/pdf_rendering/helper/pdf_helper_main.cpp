@@ -1,15 +1,7 @@
 // morph-pdf-helper: renders PDF pages for the PDF rendering plug-in, which starts it and talks to it
-// over its standard input and output (frames of helper_frames.h, method calls of the standard codec).
-// It lives in a process of its own so that a document that crashes or hangs the rendering library
-// takes only this process with it. It ends when its input closes.
-//
-// Calls (page indexes from 0):
-//   "open"     {"path": text, "document": int}        -> {"pageCount": int}
-//              (the caller names the document; a name already open is opened again)
-//   "pageSize" {"document": int, "index": int}        -> [width, height] in points
-//   "render"   {"document": int, "index": int, "width": int, "height": int, "format": "png"|"jpeg",
-//               "quality": int}                       -> bytes
-//   "close"    {"document": int}                      -> null
+// over its standard input and output (the frames of helper_frames.h carrying the calls of
+// helper_calls.h). It lives in a process of its own so that a document that crashes or hangs the
+// rendering library takes only this process with it. It ends when its input closes.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,6 +16,7 @@
 #include "contracts/pdf_rendering.h"
 #include "engine/codec/method_codec.h"
 #include "page_encoding.h"
+#include "plugins/pdf_rendering/helper_calls.h"
 #include "plugins/pdf_rendering/helper_frames.h"
 #include "plugins/support/arguments.h"
 
@@ -72,39 +65,41 @@ class Renderer {
 public:
     std::vector<uint8_t> handle(const MethodCall& call) {
         const EncodableValue& arguments = call.arguments;
-        if (call.method == "open") return open(arguments);
-        if (call.method == "pageSize") return pageSize(arguments);
-        if (call.method == "render") return render(arguments);
-        if (call.method == "close") return close(arguments);
-        return encodeErrorEnvelope("bad-arguments", "unknown call " + call.method);
+        if (call.method == pdf_helper::kOpenCall) return open(arguments);
+        if (call.method == pdf_helper::kPageSizeCall) return pageSize(arguments);
+        if (call.method == pdf_helper::kRenderCall) return render(arguments);
+        if (call.method == pdf_helper::kCloseCall) return close(arguments);
+        return encodeErrorEnvelope(kBadArgumentsError, "unknown call " + call.method);
     }
 
 private:
     std::vector<uint8_t> open(const EncodableValue& arguments) {
-        const auto path = plugins::textArgument(mapEntry(arguments, "path"));
-        const auto id = integerArgument(mapEntry(arguments, "document"));
+        const auto path = plugins::textArgument(mapEntry(arguments, pdf_helper::kPathKey));
+        const auto id = integerArgument(mapEntry(arguments, pdf_helper::kDocumentKey));
         if (!path || !id)
-            return encodeErrorEnvelope("bad-arguments", "expected {\"path\": text, \"document\": int}");
+            return encodeErrorEnvelope(kBadArgumentsError, "expected {\"path\": text, \"document\": int}");
         auto document = std::make_unique<QPdfDocument>();
         if (document->load(*path) != QPdfDocument::Error::None) {
-            return encodeErrorEnvelope("open-failed", "cannot open the PDF document " + path->toStdString());
+            return encodeErrorEnvelope(kOpenFailedError,
+                                       "cannot open the PDF document " + path->toStdString());
         }
         const int pageCount = document->pageCount();
         m_documents[*id] = std::move(document);
         return encodeSuccessEnvelope(
-            EncodableMap{{EncodableValue("pageCount"), EncodableValue(int32_t(pageCount))}});
+            EncodableMap{{EncodableValue(pdf_helper::kPageCountKey), EncodableValue(int32_t(pageCount))}});
     }
 
     // The document and page index of a call, or the error reply.
     std::variant<std::pair<QPdfDocument*, int>, std::vector<uint8_t>> page(const EncodableValue& arguments) {
-        const auto id = integerArgument(mapEntry(arguments, "document"));
-        const auto index = integerArgument(mapEntry(arguments, "index"));
+        const auto id = integerArgument(mapEntry(arguments, pdf_helper::kDocumentKey));
+        const auto index = integerArgument(mapEntry(arguments, pdf_helper::kIndexKey));
         if (!id || !index)
-            return encodeErrorEnvelope("bad-arguments", "expected {\"document\", \"index\": int}");
+            return encodeErrorEnvelope(kBadArgumentsError, "expected {\"document\", \"index\": int}");
         const auto document = m_documents.find(*id);
-        if (document == m_documents.end()) return encodeErrorEnvelope("unknown-document", "no such document");
+        if (document == m_documents.end())
+            return encodeErrorEnvelope(kUnknownDocumentError, "no such document");
         if (*index < 0 || *index >= document->second->pageCount()) {
-            return encodeErrorEnvelope("bad-arguments",
+            return encodeErrorEnvelope(kBadArgumentsError,
                                        "page " + std::to_string(*index + 1) + " is not in the document");
         }
         return std::pair{document->second.get(), int(*index)};
@@ -122,28 +117,30 @@ private:
         auto found = page(arguments);
         if (auto* error = std::get_if<std::vector<uint8_t>>(&found)) return std::move(*error);
         const auto [document, index] = std::get<0>(found);
-        const auto width = integerArgument(mapEntry(arguments, "width"));
-        const auto height = integerArgument(mapEntry(arguments, "height"));
-        const auto quality = integerArgument(mapEntry(arguments, "quality"));
-        const auto format = plugins::textArgument(mapEntry(arguments, "format"));
+        const auto width = integerArgument(mapEntry(arguments, pdf_helper::kWidthKey));
+        const auto height = integerArgument(mapEntry(arguments, pdf_helper::kHeightKey));
+        const auto quality = integerArgument(mapEntry(arguments, pdf_helper::kQualityKey));
+        const auto format = plugins::textArgument(mapEntry(arguments, pdf_helper::kFormatKey));
         if (!width || !height || !quality || !format || *width < 1 || *height < 1 ||
-            (*format != "png" && *format != "jpeg")) {
-            return encodeErrorEnvelope("bad-arguments", "expected a size, a format and a quality");
+            (*format != kPngFormat && *format != kJpegFormat)) {
+            return encodeErrorEnvelope(kBadArgumentsError, "expected a size, a format and a quality");
         }
         if (*width * *height > kMaxRenderPixels)
-            return encodeErrorEnvelope("too-large", "the render is too large");
+            return encodeErrorEnvelope(kTooLargeError, "the render is too large");
         const QImage image = document->render(index, QSize(int(*width), int(*height)));
         if (image.isNull() || image.format() != QImage::Format_ARGB32) {
-            return encodeErrorEnvelope("render-failed", "the page could not be rendered");
+            return encodeErrorEnvelope(kRenderFailedError, "the page could not be rendered");
         }
-        return encodeSuccessEnvelope(*format == "png" ? pdf_helper::encodePagePng(image)
-                                                      : pdf_helper::encodePageJpeg(image, int(*quality)));
+        return encodeSuccessEnvelope(*format == kPngFormat
+                                         ? pdf_helper::encodePagePng(image)
+                                         : pdf_helper::encodePageJpeg(image, int(*quality)));
     }
 
     std::vector<uint8_t> close(const EncodableValue& arguments) {
-        const auto id = integerArgument(mapEntry(arguments, "document"));
-        if (!id) return encodeErrorEnvelope("bad-arguments", "expected {\"document\": int}");
-        if (m_documents.erase(*id) == 0) return encodeErrorEnvelope("unknown-document", "no such document");
+        const auto id = integerArgument(mapEntry(arguments, pdf_helper::kDocumentKey));
+        if (!id) return encodeErrorEnvelope(kBadArgumentsError, "expected {\"document\": int}");
+        if (m_documents.erase(*id) == 0)
+            return encodeErrorEnvelope(kUnknownDocumentError, "no such document");
         return encodeSuccessEnvelope({});
     }
 
@@ -164,10 +161,10 @@ int main(int argc, char** argv) {
                 reply = renderer.handle(*call);
             } catch (const std::exception& error) {
                 // The codec library's refusals (a picture over its budget) and failed allocations.
-                reply = encodeErrorEnvelope("render-failed", error.what());
+                reply = encodeErrorEnvelope(kRenderFailedError, error.what());
             }
         } else {
-            reply = encodeErrorEnvelope("bad-arguments", "the request is not a method call");
+            reply = encodeErrorEnvelope(kBadArgumentsError, "the request is not a method call");
         }
         const std::vector<uint8_t> framed = pdf_helper::frame(reply);
         if (!writeAll(STDOUT_FILENO, framed.data(), framed.size())) return 1;
