@@ -78,8 +78,16 @@ AppDrawerState::AppDrawerState(QWidget* parent) : QWidget(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setAutoFillBackground(false);
+    // The drawer is white throughout: the list and its scroll area draw no background of their own.
+    QPalette clear = scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    for (QWidget* part : {static_cast<QWidget*>(scroll), list}) {
+        part->setPalette(clear);
+        part->setAutoFillBackground(false);
+    }
     scroll->setWidget(list);
+    scroll->viewport()->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 

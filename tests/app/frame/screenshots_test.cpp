@@ -15,6 +15,7 @@
 #include "fake_url_launcher.h"
 #include "frame/home_page_state.h"
 #include "frame/main.h"
+#include "state/snack_bar.h"
 #include "test_application.h"
 #include "ui/text_field.h"
 
@@ -62,7 +63,7 @@ TEST(Screenshots, HomePageWideNarrowAndWithoutMatch) {
 }
 
 // The side panel with each selection, the open drawer, the three pages (wide and narrow), an open FAQ
-// item and the Privacy Policy snack bar: nav_*.png.
+// item and the Privacy Policy snack bar, a converter page beside the panel: nav_*.png.
 TEST(Screenshots, NavigationAndInformationPages) {
     testApplication();
     QTemporaryDir home;
@@ -77,16 +78,17 @@ TEST(Screenshots, NavigationAndInformationPages) {
 
     const QString folder = QStringLiteral(MORPH_SCREENSHOT_DIR);
     QDir().mkpath(folder);
-    auto shoot = [&](const QString& name) {
-        processEventsFor(400);
+    auto shoot = [&](const QString& name, int settle = 400) {
+        processEventsFor(settle);
         const QImage shot = host.root->grab().toImage();
         EXPECT_GT(colourCount(shot, 64), 32) << name.toStdString();
         EXPECT_TRUE(shot.save(folder + QStringLiteral("/nav_") + name + QStringLiteral(".png")))
             << name.toStdString();
     };
+    // A button, or a card, by the name it has for assistive technology.
     auto press = [&](const QString& name) {
-        QAbstractButton* button = nullptr;
-        for (QAbstractButton* candidate : host.root->findChildren<QAbstractButton*>())
+        QWidget* button = nullptr;
+        for (QWidget* candidate : host.root->findChildren<QWidget*>())
             if (candidate->isVisible() && candidate->accessibleName() == name) button = candidate;
         ASSERT_NE(button, nullptr) << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -95,6 +97,8 @@ TEST(Screenshots, NavigationAndInformationPages) {
 
     host.root->resize(1280, 800);
     shoot(QStringLiteral("wide_converters"));
+    press(QStringLiteral("PNG to JPG"));
+    shoot(QStringLiteral("wide_converter_page"));
     for (const QString& entry :
          {QStringLiteral("FAQ"), QStringLiteral("Support"), QStringLiteral("About Us")}) {
         press(entry);
@@ -109,6 +113,7 @@ TEST(Screenshots, NavigationAndInformationPages) {
     shoot(QStringLiteral("wide_1000_faq"));
 
     press(QStringLiteral("Converters"));
+    if (auto* snackBars = host.root->findChild<state::SnackBarHost*>()) snackBars->closeCurrent();
     host.root->resize(420, 760);
     processEventsFor(200);
     press(QStringLiteral("Open navigation menu"));
@@ -119,8 +124,14 @@ TEST(Screenshots, NavigationAndInformationPages) {
         shoot(QStringLiteral("narrow_") + entry.toLower().remove(QLatin1Char(' ')));
         press(QStringLiteral("Back"));
     }
+    press(QStringLiteral("FAQ"));
+    press(QStringLiteral("Where are converted files saved?"));
+    shoot(QStringLiteral("narrow_faq_open"));
+    press(QStringLiteral("Back"));
     press(QStringLiteral("Rate Us"));
-    shoot(QStringLiteral("narrow_drawer_after_rate_us"));
+    shoot(QStringLiteral("narrow_drawer_after_rate_us"), 1200);
+    press(QStringLiteral("Privacy Policy"));
+    shoot(QStringLiteral("narrow_snack_bar"));
 
     host.root.reset();
     vellum::client::setAppHost(nullptr);
