@@ -207,14 +207,15 @@ TEST_F(ImagePageScreenshots, FocusRingsAlongTheTabOrder) {
         }
         return static_cast<QWidget*>(nullptr);
     };
-    QWidget* card = tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("converterCard"); });
+    QWidget* card = tabTo([](QWidget* w) {
+        return w->objectName() == QStringLiteral("converterCard") && w->accessibleName() == "PNG to JPG";
+    });
     ASSERT_NE(card, nullptr);
     shoot(QStringLiteral("focus_home_card"));
 
-    QTest::keyClick(card, Qt::Key_Return);  // "PNG To JPG"
-    processEventsFor(100);
-    auto* controller = state::find<PngToJpgController>();
-    ASSERT_NE(controller, nullptr);
+    QTest::keyClick(card, Qt::Key_Return);
+    PngToJpgController* controller = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (controller = state::find<PngToJpgController>()) != nullptr; }));
     controller->selectedPath = picture;
     controller->extension = QStringLiteral("png");
     controller->fileName = QStringLiteral("lake.png");
