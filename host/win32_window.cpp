@@ -2,6 +2,7 @@
 
 #include <dwmapi.h>
 
+#include "contracts/host_window.h"
 #include "engine/engine.h"
 #include "resources/resource.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const wchar_t windowClassName[] = L"VELLUM_RUNNER_WIN32_WINDOW";
+constexpr const wchar_t* windowClassName = kHostWindowClassName;
 constexpr const wchar_t personalizeKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr const wchar_t appsUseLightThemeValue[] = L"AppsUseLightTheme";

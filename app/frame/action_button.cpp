@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "frame/upload_placeholder.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/lottie_view.h"
 #include "ui/svg_picture.h"
@@ -122,11 +123,7 @@ void ActionButton::paintEvent(QPaintEvent*) {
     if (isDown()) painter.fillPath(shape, kPressOverlay);
     painter.setPen(QPen(m_fields.borderColor.value_or(kDefaultBorder), 1));
     painter.drawPath(shape);
-    // The theme draws no focus tint; a keyboard user still sees where the focus is.
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1, kRadius - 1);
-    }
+    ui::paintFocusRingIfShown(painter, this, shape);
 }
 
 void ActionButton::keyPressEvent(QKeyEvent* event) {
@@ -135,11 +132,6 @@ void ActionButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
-}
-
-void ActionButton::focusInEvent(QFocusEvent* event) {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }
 
 }  // namespace morphello

@@ -43,12 +43,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     ActionButtonFields m_fields;
     QLabel* m_label = nullptr;
-    bool m_keyboardFocus = false;
 };
 
 }  // namespace morphello

@@ -121,9 +121,6 @@ void showFileRequiredDialog(const QWidget* context, const QString& sourceLabel) 
     const QString text = "Please select a " + formatDescriptor(sourceLabel) + " file to continue.";
     auto route = std::make_shared<QPointer<state::Route>>();
     *route = state::showDialog(context, [text, route] { return buildFileRequired(text, route); });
-    if (*route && (*route)->content()) {
-        if (auto* ok = (*route)->content()->findChild<QWidget*>("fileRequiredOk")) ok->setFocus();
-    }
 }
 
 }  // namespace morphello

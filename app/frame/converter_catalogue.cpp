@@ -1,10 +1,8 @@
 #include "frame/converter_catalogue.h"
 
 #include "frame/pdf_converter_pages.h"
-#include "image_converters/image_converter_row.h"
-#ifdef MORPH_IMAGE_PAGES
 #include "image_converters/image_converter_page.h"
-#endif
+#include "image_converters/image_converter_row.h"
 
 namespace morphello {
 
@@ -17,12 +15,8 @@ CatalogueRow row(const char* title, const char* icon, PageFactory makePage = {})
 
 // An image row: its page object is made with the row (the seventeen pages without a page state
 // register their controllers then).
-CatalogueRow imageRow(const char* title, const char* icon, [[maybe_unused]] ImageRow id) {
-#ifdef MORPH_IMAGE_PAGES
+CatalogueRow imageRow(const char* title, const char* icon, ImageRow id) {
     return row(title, icon, [id] { return makeImageConverterPage(id); });
-#else
-    return row(title, icon);
-#endif
 }
 
 template <class P>

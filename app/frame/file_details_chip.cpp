@@ -14,6 +14,7 @@
 #include "state/navigator.h"
 #include "state/route.h"
 #include "ui/accessible_role.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -157,10 +158,7 @@ void FileDetailsChip::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, kPillFill);
     painter.setPen(QPen(kPillBorder, 1));
     painter.drawPath(shape);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawPath(shape);
-    }
+    ui::paintFocusRingIfShown(painter, this, shape);
     painter.setPen(Qt::black);
     painter.setFont(ui::iconFont(kIconSize));
     const QRectF iconBox(12, (height() - 2 - kIconSize) / 2.0, kIconSize, kIconSize);
@@ -181,9 +179,6 @@ void FileDetailsChip::keyPressEvent(QKeyEvent* event) {
 void showFileDetailsSheet(const QWidget* context, FileDetails details) {
     auto route = std::make_shared<QPointer<state::Route>>();
     *route = state::showModalBottomSheet(context, [details, route] { return buildSheet(details, route); });
-    if (*route && (*route)->content()) {
-        if (auto* close = (*route)->content()->findChild<QWidget*>("fileDetailsClose")) close->setFocus();
-    }
 }
 
 }  // namespace morphello

@@ -18,12 +18,12 @@
 #include "frame/store_review.h"
 #include "frame/unhandled_errors.h"
 #include "state/obx.h"
-#include "ui/card.h"
 #include "ui/fitted_text.h"
 #include "ui/grid_view.h"
 #include "ui/icons.h"
 #include "ui/scaffold.h"
 #include "ui/svg_picture.h"
+#include "ui/tap_button.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
@@ -298,12 +298,11 @@ QWidget* HomePageState::buildConverterGrid(const std::vector<ConverterEntry>& en
 
 QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double iconSize,
                                            const OnSelect& onSelect) {
-    auto* card = new ui::Card;
+    auto* card = new ui::TapButton;
     card->setObjectName(QStringLiteral("converterCard"));
-    card->setColor(Qt::white);
+    card->setFill(Qt::white);
     card->setBorderColor(kCardBorder);
     card->setRadius(16);
-    card->setTappable(true);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(6);
@@ -316,7 +315,8 @@ QWidget* HomePageState::buildConverterCard(const ConverterEntry& entry, double i
     title->setObjectName(QStringLiteral("cardTitle"));
     layout->addWidget(title);
     layout->addStretch(1);
-    connect(card, &ui::Card::tapped, this, [this, entry, onSelect] { openConverter(entry, onSelect); });
+    connect(card, &QAbstractButton::clicked, this,
+            [this, entry, onSelect] { openConverter(entry, onSelect); });
     return card;
 }
 

@@ -79,10 +79,6 @@ void showSavedDialog(const QWidget* page, const QString& message) {
     *route = state::showDialog(page, [message, route] { return buildDialog(message, route); },
                                {.barrierDismissible = false});
     if (!*route) return;
-    if (QWidget* done =
-            (*route)->content() ? (*route)->content()->findChild<QWidget*>("savedDialogDone") : nullptr) {
-        done->setFocus(Qt::OtherFocusReason);
-    }
     // The open flag is the route itself: it is gone (or inactive) once the dialog was closed by any
     // means. The timer belongs to the page, so it does nothing once the page has gone.
     const QPointer<const QWidget> caller = page;

@@ -41,7 +41,9 @@ Image prepare(WorkerBetween between, Image picture) {
     return icon;
 }
 
-Bytes encode(WorkerEncoder encoder, const Image& picture) {
+// Takes the picture over so that an encoder that copies the samples into its own form (WebP) can
+// free them before it needs its working memory; the others only read it.
+Bytes encode(WorkerEncoder encoder, Image&& picture) {
     switch (encoder) {
         case WorkerEncoder::Png: return imaging::encodePng(picture);
         case WorkerEncoder::Jpeg420:
@@ -52,7 +54,7 @@ Bytes encode(WorkerEncoder encoder, const Image& picture) {
         case WorkerEncoder::Tiff: return imaging::encodeTiff(picture);
         case WorkerEncoder::Gif: return imaging::encodeGif(picture);
         case WorkerEncoder::Ico: return imaging::encodeIco(picture);
-        case WorkerEncoder::WebPLossless: return imaging::encodeWebP(picture, webpLossless);
+        case WorkerEncoder::WebPLossless: return imaging::encodeWebP(std::move(picture), webpLossless);
     }
     return {};
 }
@@ -65,7 +67,7 @@ std::optional<Bytes> convert(const ImageWorkerRow& row, Bytes source) {
     // result and its copy, never all three at once.
     source = Bytes();
     Image picture = prepare(row.between, std::move(*decoded));
-    Bytes encoded = encode(row.encoder, picture);
+    Bytes encoded = encode(row.encoder, std::move(picture));
     picture = Image();
     if (row.result == WorkerResult::AsEncoded) return encoded;
     Bytes copy = imaging::reservedBytes(encoded.size());

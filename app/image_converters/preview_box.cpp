@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/focus_ring.h"
+
 namespace morphello {
 
 namespace {
@@ -49,10 +51,7 @@ void PreviewBox::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(path, Qt::white);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawPath(path);
-    }
+    ui::paintFocusRingIfShown(painter, this, path);
 }
 
 void PreviewBox::resizeEvent(QResizeEvent* event) {

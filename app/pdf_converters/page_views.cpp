@@ -2,12 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "state/navigator.h"
+#include "ui/accessible_role.h"
 #include "ui/card.h"
 #include "ui/gallery_view.h"
 #include "ui/icons.h"
@@ -116,6 +118,15 @@ void PageCell::paintEvent(QPaintEvent*) {
     painter.drawText(plate, Qt::AlignCenter, number);
 }
 
+void PageCell::keyPressEvent(QKeyEvent* event) {
+    // Space is the button's own; Enter and Return press it too.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 PageGalleryPage::PageGalleryPage(QList<QString> pages, int initialIndex, QWidget* parent)
     : QWidget(parent), m_pages(std::move(pages)), m_currentIndex(initialIndex) {
     setObjectName(QStringLiteral("pageGallery"));
@@ -123,9 +134,8 @@ PageGalleryPage::PageGalleryPage(QList<QString> pages, int initialIndex, QWidget
     auto* bar = new ui::TitleBar;
     QWidget* back = ui::TitleBar::backButton(QStringLiteral("Back"));
     if (auto* button = qobject_cast<QAbstractButton*>(back)) {
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            if (auto* navigator = state::Navigator::of(this)) navigator->pop();
-        });
+        button->setAccessibleName(QStringLiteral("Back"));
+        connect(button, &QAbstractButton::clicked, this, &PageGalleryPage::closeGallery);
     }
     bar->setLeading(back);
     m_title = new QLabel;
@@ -142,12 +152,16 @@ PageGalleryPage::PageGalleryPage(QList<QString> pages, int initialIndex, QWidget
     const QList<QString> files = m_pages;
     auto* gallery = new ui::GalleryView(
         int(files.size()), [files](int index) { return readImage(files.value(index)); }, initialIndex);
+    m_gallery = gallery;
     gallery->setObjectName(QStringLiteral("galleryView"));
     gallery->setBackground(kGalleryBackground);
     // Set in from the view's edges, much more at the top and bottom than at the sides.
     gallery->setPageInsets(QMargins(16, 48, 16, 48));
+    // Assistive technology sees a picture named by the gallery, described by the title's texts.
+    ui::setAccessibleRole(gallery, QAccessible::Graphic);
     gallery->setAccessibleName(QStringLiteral("Page images"));
     gallery->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(gallery);
     connect(gallery, &ui::GalleryView::pageChanged, this, [this](int index) {
         m_currentIndex = index;
         showTitle();
@@ -160,5 +174,22 @@ PageGalleryPage::PageGalleryPage(QList<QString> pages, int initialIndex, QWidget
 }
 
 void PageGalleryPage::showTitle() {
-    m_title->setText(QStringLiteral("Current Image %1").arg(m_currentIndex + 1));
+    const QString title = QStringLiteral("Current Image %1").arg(m_currentIndex + 1);
+    m_title->setText(title);
+    m_gallery->setAccessibleDescription(title + QStringLiteral(", Total %1").arg(m_pages.size()));
+}
+
+void PageGalleryPage::closeGallery() {
+    if (auto* navigator = state::Navigator::of(this)) navigator->pop();
+}
+
+void PageGalleryPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Paging and zooming work from the keyboard as soon as the gallery opens.
+    m_gallery->setFocus(Qt::OtherFocusReason);
+}
+
+void PageGalleryPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return closeGallery();
+    QWidget::keyPressEvent(event);
 }

@@ -27,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QImage m_image;
@@ -35,13 +36,20 @@ private:
 };
 
 // The gallery of converted pages: "Current Image n" and "Total m" in the title bar, the pages one at a
-// time with swiping and zooming. Opened from a cell; its back arrow closes it.
+// time with swiping and zooming. Opened from a cell; its back arrow or Escape closes it. It opens with
+// the keyboard focus on the pages, which the arrows, Page Up/Down, + and - page and zoom.
 class PageGalleryPage : public QWidget {
     Q_OBJECT
 public:
     PageGalleryPage(QList<QString> pages, int initialIndex, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_currentIndex; }
+    // Back to the converter page.
+    void closeGallery();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showTitle();
@@ -49,4 +57,5 @@ private:
     QList<QString> m_pages;
     int m_currentIndex;
     class QLabel* m_title;
+    QWidget* m_gallery = nullptr;
 };

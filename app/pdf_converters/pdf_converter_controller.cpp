@@ -197,94 +197,82 @@ void PdfConverterController::stopConversion() {
 QCoro::Task<> PdfConverterController::saveZip() {
     isZipSaved = false;
     isSaving = true;
-    if (m_row.writer == ZipWriter::InMemory) {
-        co_await saveInMemory();
-    } else {
-        co_await saveStreaming();
+    std::exception_ptr failure;
+    try {
+        if (const std::optional<QString> target = co_await zipTarget()) {
+            const bool written = m_row.writer == ZipWriter::InMemory ? co_await writeInMemory(*target)
+                                                                     : co_await writeStreaming(*target);
+            isZipSaved = written;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (failure) reportSaveError(errorText(failure));
     isSaving = false;
 }
 
-QCoro::Task<> PdfConverterController::saveInMemory() {
+QCoro::Task<std::optional<QString>> PdfConverterController::zipTarget() {
     const PdfJobServices& services = jobServices();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> downloads = services.folder(KnownFolder::Downloads);
-        if (!downloads) {
-            services.showError(m_row.noDownloadsMessage);
-            co_return;
-        }
-        if (m_row.createsDownloads && !services.exists(*downloads))
-            co_await services.createFolders(*downloads);
-        const QString target =
-            *downloads + "/" + m_row.zipPrefix + QString::number(services.nowMicroseconds() / 1000) + ".zip";
-        const QList<QString> files = pages.peek();
-        archive::MemoryZip entries;
-        for (const QString& file : files) {
-            if (m_row.missingPage == MissingPage::LogAndSkip && !services.exists(file)) {
-                services.console("Missing File : " + file);
-                continue;
-            }
-            std::optional<Bytes> bytes = co_await services.readFile(file);
-            if (pages.peek() != files)
-                throw std::runtime_error("the pages were cleared while they were being saved");
-            if (!bytes) {
-                if (m_row.missingPage == MissingPage::Fail)
-                    throw std::runtime_error("missing page file " + file.toStdString());
-                continue;
-            }
-            if (bytes->empty() && m_row.emptyPage == EmptyPage::LogAndSkip) {
-                services.console("Empty File : " + file);
-                continue;
-            }
-            entries.addEntry(QFileInfo(file).fileName().toStdString(), std::move(*bytes), 0644);
-        }
-        Bytes archive = co_await services.encodeZip(std::move(entries), 1);
-        // An archive of no entries has no bytes: nothing is written for it.
-        if (archive.empty()) {
-            if (m_row.logsArchive) {
-                services.showError("ZIP file is corrupted");
-                co_return;
-            }
-            throw std::runtime_error("no page to put in the archive");
-        }
-        const QString written = co_await services.saveNewFile(target, std::move(archive));
-        if (m_row.logsArchive) {
-            const QFileInfo info(written);
-            services.console("ZIP : " + written);
-            services.console(QStringLiteral("Exists : ") + (services.exists(written) ? "true" : "false"));
-            services.console("Size : " + QString::number(info.size()));
-            if (info.size() == 0) {
-                services.showError("ZIP file is corrupted");
-                co_return;
-            }
-        }
-        isZipSaved = true;
-    } catch (...) {
-        failure = std::current_exception();
+    const std::optional<QString> downloads = services.folder(KnownFolder::Downloads);
+    if (!downloads) {
+        services.showError(m_row.noDownloadsMessage);
+        co_return std::nullopt;
     }
-    if (failure) reportSaveError(errorText(failure));
+    if (m_row.createsDownloads && !services.exists(*downloads)) co_await services.createFolders(*downloads);
+    const QString name = m_row.zipPrefix + QString::number(services.nowMicroseconds() / 1000) + ".zip";
+    // The in-memory rows join with "/" on every system, the streaming ones with the platform's joining.
+    co_return m_row.writer == ZipWriter::InMemory ? *downloads + "/" + name : QDir(*downloads).filePath(name);
 }
 
-QCoro::Task<> PdfConverterController::saveStreaming() {
+QCoro::Task<bool> PdfConverterController::writeInMemory(QString target) {
     const PdfJobServices& services = jobServices();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> downloads = services.folder(KnownFolder::Downloads);
-        if (!downloads) {
-            services.showError(m_row.noDownloadsMessage);
-            co_return;
+    const QList<QString> files = pages.peek();
+    archive::MemoryZip entries;
+    for (const QString& file : files) {
+        if (m_row.missingPage == MissingPage::LogAndSkip && !services.exists(file)) {
+            services.console("Missing File : " + file);
+            continue;
         }
-        if (!services.exists(*downloads)) co_await services.createFolders(*downloads);
-        const QString target =
-            QDir(*downloads)
-                .filePath(m_row.zipPrefix + QString::number(services.nowMicroseconds() / 1000) + ".zip");
-        co_await services.streamZip(target, pages.peek(), 6);
-        isZipSaved = true;
-    } catch (...) {
-        failure = std::current_exception();
+        std::optional<Bytes> bytes = co_await services.readFile(file);
+        if (pages.peek() != files)
+            throw std::runtime_error("the pages were cleared while they were being saved");
+        if (!bytes) {
+            if (m_row.missingPage == MissingPage::Fail)
+                throw std::runtime_error("missing page file " + file.toStdString());
+            continue;
+        }
+        if (bytes->empty() && m_row.emptyPage == EmptyPage::LogAndSkip) {
+            services.console("Empty File : " + file);
+            continue;
+        }
+        entries.addEntry(QFileInfo(file).fileName().toStdString(), std::move(*bytes), 0644);
     }
-    if (failure) reportSaveError(errorText(failure));
+    Bytes archive = co_await services.encodeZip(std::move(entries), 1);
+    // An archive of no entries has no bytes: nothing is written for it.
+    if (archive.empty()) {
+        if (m_row.logsArchive) {
+            services.showError("ZIP file is corrupted");
+            co_return false;
+        }
+        throw std::runtime_error("no page to put in the archive");
+    }
+    const QString written = co_await services.saveNewFile(target, std::move(archive));
+    if (m_row.logsArchive) {
+        const QFileInfo info(written);
+        services.console("ZIP : " + written);
+        services.console(QStringLiteral("Exists : ") + (services.exists(written) ? "true" : "false"));
+        services.console("Size : " + QString::number(info.size()));
+        if (info.size() == 0) {
+            services.showError("ZIP file is corrupted");
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PdfConverterController::writeStreaming(QString target) {
+    co_await jobServices().streamZip(target, pages.peek(), 6);
+    co_return true;
 }
 
 void PdfConverterController::reportSaveError(const QString& text) {

@@ -55,8 +55,12 @@ public:
 
 private:
     QCoro::Task<> convertPages(QString path, int run);
-    QCoro::Task<> saveInMemory();
-    QCoro::Task<> saveStreaming();
+    // The archive's path in Downloads (the folder made when the row makes it), or nothing when there
+    // is no Downloads folder (then reported).
+    QCoro::Task<std::optional<QString>> zipTarget();
+    // The archive written at `target` by the row's writer; false when it was refused and reported.
+    QCoro::Task<bool> writeInMemory(QString target);
+    QCoro::Task<bool> writeStreaming(QString target);
     void reportSaveError(const QString& text);
 
     const PdfRow& m_row;

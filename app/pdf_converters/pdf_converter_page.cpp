@@ -1,31 +1,33 @@
 #include "pdf_converters/pdf_converter_page.h"
 
-#include <QApplication>
+#include <cmath>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "frame/action_button.h"
+#include "frame/convert_button.h"
+#include "frame/saved_dialog.h"
+#include "frame/upload_placeholder.h"
 #include "pdf_converters/page_views.h"
 #include "pdf_converters/pdf_progress_text.h"
-#include "state/dialogs.h"
 #include "state/navigator.h"
 #include "state/obx.h"
-#include "ui/assets.h"
-#include "ui/card.h"
+#include "ui/tap_button.h"
 #include "ui/grid_view.h"
-#include "ui/lottie_view.h"
 #include "ui/progress.h"
 #include "ui/scaffold.h"
 #include "ui/svg_picture.h"
+#include "ui/tap_button.h"
 #include "ui/theme.h"
 
 namespace {
 
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 const QColor kBlue(0x21, 0x96, 0xF3);
+constexpr char kZipSavedMessage[] = "Your converted PDF pages were saved as a ZIP file.";
 
 QLabel* text(const QString& content, int pixelSize, int weight = 400) {
     auto* label = new QLabel(content);
@@ -33,29 +35,35 @@ QLabel* text(const QString& content, int pixelSize, int weight = 400) {
     return label;
 }
 
-// A full-width button with its label as its accessible name; Enter and Space press it.
-QPushButton* button(const QString& label, const QString& name, const QColor& background,
-                    const QColor& foreground, std::optional<QColor> border = std::nullopt) {
-    auto* pushButton = new QPushButton(label);
-    pushButton->setObjectName(name);
-    pushButton->setAccessibleName(label);
-    pushButton->setFont(ui::Theme::current().font(16, 600));
-    pushButton->setMinimumHeight(50);
-    pushButton->setCursor(Qt::PointingHandCursor);
-    pushButton->setAutoDefault(true);
-    pushButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: 10px; }"
-                       "QPushButton:focus { border: 2px solid #1565C0; }")
-            .arg(background.name(), foreground.name(),
-                 border ? QStringLiteral("1px solid %1").arg(border->name()) : QStringLiteral("none")));
-    return pushButton;
-}
+// Keeps `box` at `share` of its window's height: set when it is shown (a body is built before it is in
+// the window) and again whenever the window changes size.
+class WindowHeightShare : public QObject {
+public:
+    WindowHeightShare(QWidget* box, double share) : QObject(box), m_box(box), m_share(share) {
+        box->installEventFilter(this);
+    }
 
-// The window's logical client height, for the boxes that are a share of it.
-int windowHeight(const QWidget* widget) {
-    if (const QWidget* window = widget->window(); window && window->height() > 0) return window->height();
-    return QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry().height() : 800;
-}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && event->type() == QEvent::Show) {
+            if (m_window != m_box->window()) {
+                if (m_window) m_window->removeEventFilter(this);
+                m_window = m_box->window();
+                m_window->installEventFilter(this);
+            }
+            follow();
+        } else if (watched == m_window && event->type() == QEvent::Resize) {
+            follow();
+        }
+        return false;
+    }
+
+private:
+    void follow() { m_box->setFixedHeight(int(std::lround(m_window->height() * m_share))); }
+
+    QWidget* m_box;
+    double m_share;
+    QPointer<QWidget> m_window;
+};
 
 }  // namespace
 
@@ -138,14 +146,14 @@ QWidget* PdfConverterPageState::buildResultsView() {
         });
     grid->setObjectName(QStringLiteral("resultsGrid"));
     column->addWidget(grid, 1);
-    const bool saving = m_controller->isSaving();
-    const QColor background =
-        m_controller->row().blueDownloadButton ? kBlue : ui::Theme::current().colorScheme.primary;
-    QPushButton* download = button(saving ? QStringLiteral("Saving...") : QStringLiteral("Download ZIP"),
-                                   QStringLiteral("downloadZip"), background, Qt::white);
-    download->setAccessibleName(QStringLiteral("Download ZIP"));
-    download->setEnabled(!saving);
-    connect(download, &QPushButton::clicked, this, [this] { downloadZip(); });
+    morphello::ActionButtonFields fields{
+        .label = QStringLiteral("Download ZIP"),
+        .onPressed = [this] { [[maybe_unused]] QCoro::Task<> started = downloadZip(); },
+        .isLoading = m_controller->isSaving(),
+    };
+    if (m_controller->row().blueDownloadButton) fields.backgroundColor = kBlue;
+    auto* download = new morphello::ActionButton(std::move(fields));
+    download->setObjectName(QStringLiteral("downloadZip"));
     column->addWidget(download);
     return view;
 }
@@ -174,20 +182,19 @@ QWidget* PdfConverterPageState::buildPickView() {
     column->setSpacing(16);
 
     // The pick area: all of it a button that picks.
-    auto* area = new ui::Card;
+    auto* area = new ui::TapButton;
     area->setObjectName(QStringLiteral("pickArea"));
-    area->setTappable(true);
     area->setAccessibleName(QStringLiteral("Select Pdf File"));
-    area->setFixedHeight(int(windowHeight(this) * 0.4));
-    connect(area, &ui::Card::tapped, this, [this] { m_controller->pickPdf(); });
+    new WindowHeightShare(area, 0.4);
+    connect(area, &QAbstractButton::clicked, this,
+            [this] { [[maybe_unused]] QCoro::Task<> started = m_controller->pickPdf(); });
     auto* centre = new QVBoxLayout(area);
     const std::optional<QString> preview = m_controller->previewFile();
     QWidget* shown;
     if (preview) {
         shown = buildPdfPageThumbnail(preview);
     } else if (m_controller->pickTest()) {
-        shown = new ui::LottieView(QStringLiteral("assets/lottie/Upload.json"), QSize(100, 100));
-        shown->setObjectName(QStringLiteral("uploadPlaceholder"));
+        shown = new morphello::UploadPlaceholder({.width = 100, .height = 100, .animated = true});
     } else {
         shown = new ui::SvgPicture(QStringLiteral("assets/svg/image_select.svg"), QSizeF(100, 100), kGrey);
         shown->setObjectName(QStringLiteral("imageSelect"));
@@ -195,61 +202,35 @@ QWidget* PdfConverterPageState::buildPickView() {
     centre->addWidget(shown, 0, Qt::AlignCenter);
     column->addWidget(area);
 
-    QPushButton* select = button(QStringLiteral("Select Pdf File"), QStringLiteral("selectPdfFile"),
-                                 Qt::white, Qt::black, kGrey);
-    select->setIcon(QIcon(ui::resolveAsset(QStringLiteral("assets/svg/pick_image.svg"))));
-    connect(select, &QPushButton::clicked, this, [this] { m_controller->pickPdf(); });
+    auto* select = new morphello::ActionButton({
+        .label = QStringLiteral("Select Pdf File"),
+        .backgroundColor = QColor(Qt::white),
+        .onPressed = [this] { [[maybe_unused]] QCoro::Task<> started = m_controller->pickPdf(); },
+        .borderColor = kGrey,
+        .svgAsset = QStringLiteral("assets/svg/pick_image.svg"),
+        .svgColor = QColor(Qt::black),
+        .textStyle = {.color = QColor(Qt::black)},
+    });
+    select->setObjectName(QStringLiteral("selectPdfFile"));
     column->addWidget(select);
 
-    const QString label = QStringLiteral("Convert to %1").arg(m_controller->row().targetWord);
-    QPushButton* convertButton =
-        button(label, QStringLiteral("convert"), ui::Theme::current().colorScheme.primary, Qt::white);
-    connect(convertButton, &QPushButton::clicked, this, &PdfConverterPageState::convert);
-    column->addWidget(convertButton);
+    column->addWidget(new morphello::ConvertButton({
+        .hasFile = m_controller->pickTest(),
+        .isConverted = false,
+        .isConverting = m_controller->isConverting(),
+        .targetLabel = QString::fromLatin1(m_controller->row().targetWord),
+        .sourceLabel = QStringLiteral("PDF"),
+        .onConvert = [this] { [[maybe_unused]] QCoro::Task<> started = m_controller->convertPdf(); },
+        .onDownload = [] {},
+    }));
     column->addStretch();
     return view;
 }
 
-void PdfConverterPageState::convert() {
-    if (m_controller->pickTest()) {
-        m_controller->convertPdf();
-        return;
-    }
-    state::showDialog(this, [] {
-        auto* dialog = new QWidget;
-        dialog->setObjectName(QStringLiteral("fileRequiredDialog"));
-        dialog->setAccessibleName(QStringLiteral("File required"));
-        dialog->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
-        auto* column = new QVBoxLayout(dialog);
-        column->setContentsMargins(24, 20, 24, 20);
-        column->addWidget(text(QStringLiteral("File required"), 18, 700));
-        column->addWidget(text(QStringLiteral("Please select a PDF (.pdf) file to convert."), 14));
-        return dialog;
-    });
-}
-
 QCoro::Task<> PdfConverterPageState::downloadZip() {
     QPointer<PdfConverterPageState> self(this);
-    PdfConverterController* controller = m_controller;
-    const bool saved = co_await controller->downloadZip();
-    if (!saved || !self) co_return;
-    QPointer<state::Route> dialog = state::showDialog(self, [] {
-        auto* box = new QWidget;
-        box->setObjectName(QStringLiteral("savedDialog"));
-        box->setAccessibleName(QStringLiteral("Download complete"));
-        box->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(24, 20, 24, 20);
-        column->addWidget(text(QStringLiteral("Download complete"), 18, 700));
-        column->addWidget(text(QStringLiteral("Your converted PDF pages were saved as a ZIP file."), 14));
-        return box;
-    });
-    // It closes itself after 2 seconds.
-    QTimer::singleShot(2000, self, [self, dialog] {
-        if (dialog && self) {
-            if (auto* navigator = state::Navigator::of(self)) {
-                if (navigator->currentRoute() == dialog) navigator->pop();
-            }
-        }
-    });
+    const bool saved = co_await m_controller->downloadZip();
+    // No dialog for a page that was left meanwhile.
+    if (saved && self && self->isVisible())
+        morphello::showSavedDialog(self, QString::fromUtf8(kZipSavedMessage));
 }

@@ -28,7 +28,6 @@ private:
     QWidget* buildResultsView();
     QWidget* buildPickView();
     QWidget* buildPageCell(int index);
-    void convert();
 
     PdfConverterController* m_controller;
 };

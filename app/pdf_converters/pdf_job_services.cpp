@@ -1,23 +1,18 @@
 #include "pdf_converters/pdf_job_services.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QWidget>
 
+#include "frame/error_snackbar.h"
+#include "frame/pick_with_limit.h"
 #include "services/clock.h"
 #include "services/file_system.h"
 #include "services/new_file.h"
-#include "services/open_file_dialog.h"
 #include "services/run_in_worker.h"
-#include "state/snack_bar.h"
 
 using imaging::Bytes;
 
 namespace {
-
-// Files larger than this are not taken from the dialog.
-constexpr qint64 kPickLimitBytes = 52428800;
 
 std::unique_ptr<PdfJobServices>& installed() {
     static std::unique_ptr<PdfJobServices> services;
@@ -47,12 +42,11 @@ services::PdfRasterizer& PdfJobServices::rasterizer() const {
 }
 
 QCoro::Task<std::optional<QString>> PdfJobServices::pickPdfFile() const {
-    const services::OpenFileDialog* dialog = services::OpenFileDialog::instance();
-    if (!dialog) co_return std::nullopt;
-    services::DialogOptions options{QStringList{"pdf"}, false};
-    const auto files = co_await dialog->pick(std::move(options));
-    if (!files || files->empty() || files->front().size > kPickLimitBytes) co_return std::nullopt;
-    co_return files->front().path;
+    QStringList extensions(QStringLiteral("pdf"));
+    const std::optional<morphello::PickResult> picked =
+        co_await morphello::pickWithLimit(std::move(extensions));
+    if (!picked || picked->files.empty()) co_return std::nullopt;
+    co_return picked->files.front().path;
 }
 
 std::optional<QString> PdfJobServices::folder(services::KnownFolder folder) const {
@@ -64,15 +58,7 @@ int64_t PdfJobServices::nowMicroseconds() const {
 }
 
 void PdfJobServices::showError(QString message) const {
-    QWidget* window = QApplication::activeWindow();
-    if (!window && !QApplication::topLevelWidgets().isEmpty())
-        window = QApplication::topLevelWidgets().front();
-    if (auto* host = window ? state::SnackBarHost::of(window) : nullptr) {
-        state::SnackBar bar;
-        bar.title = QStringLiteral("Error");
-        bar.message = message;
-        host->show(std::move(bar));
-    }
+    morphello::showError(message);
 }
 
 void PdfJobServices::console(QString line) const {

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
+
+#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,37 +42,65 @@ private:
     QString m_path;
 };
 
-// The longest gap between two ticks of a 1 ms timer, since the last reset.
+// The longest gap between two ticks of a 1 ms timer, since the last reset, with the processor time
+// the UI thread itself used in that gap: on a loaded machine a long gap with little processor time is
+// the scheduler's (no core was free), a gap filled with processor time is work on the UI thread.
 class StallMeter : public QObject {
 public:
+    struct Stall {
+        qint64 wallMs = 0;
+        qint64 cpuMs = 0;
+    };
+
     StallMeter() {
         m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this,
-                [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const Stall gap{m_since.restart(), threadCpuMs() - m_cpuAtTick};
+            m_cpuAtTick += gap.cpuMs;
+            if (gap.wallMs > m_longest.wallMs) m_longest = gap;
+            m_busiest = std::max(m_busiest, gap.cpuMs);
+        });
         m_since.start();
+        m_cpuAtTick = threadCpuMs();
         m_timer.start(1);
     }
-    qint64 takeLongest() {
-        const qint64 longest = m_longest;
-        m_longest = 0;
+    // The longest gap, and the most processor time the UI thread used in any one gap.
+    std::pair<Stall, qint64> take() {
+        const std::pair<Stall, qint64> result{m_longest, m_busiest};
+        m_longest = {};
+        m_busiest = 0;
         m_since.restart();
-        return longest;
+        m_cpuAtTick = threadCpuMs();
+        return result;
     }
 
 private:
+    static qint64 threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_since;
-    qint64 m_longest = 0;
+    qint64 m_cpuAtTick = 0;
+    Stall m_longest;
+    qint64 m_busiest = 0;
 };
 
+// Runs the event loop until `done` holds, looking every 5 ms. The loop sleeps between events as a
+// program's does: a loop that spun would itself take a core and change what the scheduler does.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
     QElapsedTimer timer;
     timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() > timeoutMs) loop.quit();
+    });
+    check.start(5);
+    if (!done()) loop.exec();
+    return done();
 }
 
 QAbstractButton* buttonNamed(QWidget* root, const QString& prefix) {
@@ -129,14 +161,14 @@ int main(int argc, char** argv) {
     const bool picked = waitFor([&] { return !controller->fileType.peek().isEmpty(); });
     waitFor([] { return false; }, 1500);
     const qint64 pickMs = clock.elapsed();
-    const qint64 pickStall = meter.takeLongest();
+    const auto pickStall = meter.take();
 
     clock.restart();
     buttonNamed(screen, QStringLiteral("Convert to "))->click();
     const bool converted =
         waitFor([&] { return buttonNamed(screen, QStringLiteral("Download ")) != nullptr; });
     const qint64 convertMs = clock.elapsed();
-    const qint64 convertStall = meter.takeLongest();
+    const auto convertStall = meter.take();
 
     clock.restart();
     buttonNamed(screen, QStringLiteral("Download "))->click();
@@ -145,19 +177,27 @@ int main(int argc, char** argv) {
                buttonNamed(screen, QStringLiteral("Convert to "));
     });
     const qint64 saveMs = clock.elapsed();
-    const qint64 saveStall = meter.takeLongest();
+    const auto saveStall = meter.take();
 
     std::printf("%s on %s (%lld bytes)\n", argv[1], argv[2], static_cast<long long>(QFileInfo(file).size()));
-    std::printf("  pick and preview: %s, longest UI stall %lld ms\n", picked ? "done" : "TIMED OUT",
-                static_cast<long long>(pickStall));
-    std::printf("  Convert tap to Download label: %lld ms%s, longest UI stall %lld ms\n",
-                static_cast<long long>(convertMs), converted ? "" : " (TIMED OUT)",
-                static_cast<long long>(convertStall));
-    std::printf("  Download (1 s wait included): %lld ms%s, longest UI stall %lld ms\n",
-                static_cast<long long>(saveMs), saved ? "" : " (TIMED OUT)",
-                static_cast<long long>(saveStall));
-    std::printf("  longest UI stall overall: %lld ms (pick phase %lld ms)\n",
-                static_cast<long long>(std::max({pickStall, convertStall, saveStall})),
+    const auto report = [](const char* phase, const std::pair<StallMeter::Stall, qint64>& stall) {
+        std::printf(
+            "    %s: longest UI stall %lld ms (UI thread busy %lld ms of it); most UI-thread work "
+            "between two ticks %lld ms\n",
+            phase, static_cast<long long>(stall.first.wallMs), static_cast<long long>(stall.first.cpuMs),
+            static_cast<long long>(stall.second));
+    };
+    std::printf("  pick and preview: %s in %lld ms\n", picked ? "done" : "TIMED OUT",
                 static_cast<long long>(pickMs));
+    report("pick", pickStall);
+    std::printf("  Convert tap to Download label: %lld ms%s\n", static_cast<long long>(convertMs),
+                converted ? "" : " (TIMED OUT)");
+    report("convert", convertStall);
+    std::printf("  Download (1 s wait included): %lld ms%s\n", static_cast<long long>(saveMs),
+                saved ? "" : " (TIMED OUT)");
+    report("download", saveStall);
+    std::printf("  longest UI stall overall: %lld ms\n",
+                static_cast<long long>(
+                    std::max({pickStall.first.wallMs, convertStall.first.wallMs, saveStall.first.wallMs})));
     return picked && converted && saved ? 0 : 1;
 }

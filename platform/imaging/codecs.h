@@ -78,5 +78,8 @@ Bytes encodeIco(const Image& image);  // one PNG-coded icon image per frame
 // Lossless (VP8L), with alpha when the picture has any; every colour kept exactly, also under full
 // transparency; grey widened to RGB, 16-bit samples rounded to 8 bits; at most 16383 pixels a side.
 Bytes encodeWebP(const Image& image, const WebPOptions& options = {});
+// The same, for a picture handed over: its samples are freed as soon as the encoder has its own copy
+// of them, which takes 3 to 4 bytes a pixel off the peak. The picture is left empty.
+Bytes encodeWebP(Image&& image, const WebPOptions& options = {});
 
 }  // namespace imaging

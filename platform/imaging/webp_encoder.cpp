@@ -113,9 +113,10 @@ int write(const uint8_t* data, size_t size, const WebPPicture* picture) {
                      "WebP: the encoder failed (error " + std::to_string(int(picture.error_code)) + ")");
 }
 
-}  // namespace
-
-Bytes encodeWebP(const Image& image, const WebPOptions& options) {
+// Encodes the first frame of `image`. With `release` (the same picture, handed over by its owner) the
+// picture's samples are let go once libwebp holds its own ARGB copy, before the encoder's working
+// memory comes on top of them.
+Bytes encode(const Image& image, const WebPOptions& options, Image* release) {
     if (image.width == 0 || image.height == 0 || image.width > WEBP_MAX_DIMENSION ||
         image.height > WEBP_MAX_DIMENSION)
         throw ImageError(ErrorCode::Invalid, "WebP: a picture of " + std::to_string(image.width) + " x " +
@@ -139,12 +140,23 @@ Bytes encodeWebP(const Image& image, const WebPOptions& options) {
     if (!WebPPictureAlloc(&picture.p))
         throw ImageError(ErrorCode::Resources, "WebP: out of memory for the picture");
     fill(picture.p, image);
+    if (release) *release = Image();
 
     Sink sink;
     picture.p.writer = write;
     picture.p.custom_ptr = &sink;
     if (!WebPEncode(&config, &picture.p)) fail(picture.p, sink);
     return std::move(sink.bytes);
+}
+
+}  // namespace
+
+Bytes encodeWebP(const Image& image, const WebPOptions& options) {
+    return encode(image, options, nullptr);
+}
+
+Bytes encodeWebP(Image&& image, const WebPOptions& options) {
+    return encode(image, options, &image);
 }
 
 }  // namespace imaging

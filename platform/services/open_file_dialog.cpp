@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include "contracts/host_window.h"
 #include "engine/module/bindings.h"
 #include "win32/windows.h"
 

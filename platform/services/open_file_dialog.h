@@ -11,10 +11,6 @@
 // The system's open-file dialog, as an interface so that tests can answer for the person.
 namespace services {
 
-// The window class under which the host registers its top-level window (the same literal as the
-// host's): the dialog's owner is found by it.
-inline constexpr wchar_t kHostWindowClassName[] = L"VELLUM_RUNNER_WIN32_WINDOW";
-
 struct DialogFile {
     QString path;  // full path as the dialog gives it
     QString name;  // file name without its folder

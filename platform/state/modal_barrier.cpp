@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,7 +14,26 @@ constexpr int kDialogInsetX = 40;
 constexpr int kDialogInsetY = 24;
 constexpr double kSheetMaxHeight = 9.0 / 16.0;
 constexpr int kSheetMaxWidth = 640;
+
+// The widgets inside `content` that Tab stops at, in the window's focus order.
+QList<QWidget*> tabStops(QWidget* content) {
+    QList<QWidget*> stops;
+    for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(content) &&
+            !stops.contains(w))
+            stops.append(w);
+    }
+    return stops;
+}
 }  // namespace
+
+void focusFirstTabStop(QWidget* content) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && content->isAncestorOf(focus)) return;
+    const QList<QWidget*> stops = tabStops(content);
+    if (!stops.isEmpty()) stops.first()->setFocus(Qt::TabFocusReason);
+}
 
 ModalBarrier::ModalBarrier(QWidget* content, Placement placement, QColor color,
                            std::function<void()> onBarrierTap)
@@ -60,6 +80,16 @@ void ModalBarrier::mousePressEvent(QMouseEvent* event) {
     // Presses that the content leaves unhandled bubble up here too; only the barrier counts.
     event->accept();
     if (!m_content->geometry().contains(event->position().toPoint()) && m_onBarrierTap) m_onBarrierTap();
+}
+
+bool ModalBarrier::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = tabStops(m_content);
+    if (stops.isEmpty()) return true;  // nothing to go to, and nothing outside either
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 }  // namespace state::detail

@@ -7,8 +7,12 @@
 
 namespace state::detail {
 
+// Gives the focus to the first Tab stop inside `content`, unless the focus is in it already.
+void focusFirstTabStop(QWidget* content);
+
 // The presentation of a modal route: fills its navigator, paints the barrier colour, places the
-// content (centred, or along the bottom for a sheet) and reports taps on the barrier itself.
+// content (centred, or along the bottom for a sheet) and reports taps on the barrier itself. Tab
+// and Shift+Tab go round the content's Tab stops without leaving it.
 class ModalBarrier : public QWidget {
 public:
     enum class Placement { Centre, Bottom };
@@ -23,6 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* m_content;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QPointer>
 #include <QResizeEvent>
 
+#include "state/modal_barrier.h"
 #include "state/obx.h"
 
 namespace state {
@@ -56,6 +58,8 @@ Route* Navigator::push(std::unique_ptr<Route> owned) {
     Route* route = owned.get();
     Route* previous = currentRoute();
     const bool initial = m_routes.empty();
+    const bool modal = !route->opaque();
+    if (modal) route->m_focusBefore = QApplication::focusWidget();
     route->m_navigator = this;
     m_routes.push_back(std::move(owned));
 
@@ -85,6 +89,8 @@ Route* Navigator::push(std::unique_ptr<Route> owned) {
     } else {
         updateVisibility();
     }
+    updateReachability();
+    if (modal) detail::focusFirstTabStop(content);
     for (const auto& observer : m_observers) observer->didPush(route, previous);
     return route;
 }
@@ -102,6 +108,17 @@ bool Navigator::pop() {
     Route* previous = currentRoute();
     route->m_navigator = nullptr;
     updateVisibility();
+    updateReachability();
+    if (!route->opaque()) {
+        // The focus leaves the closing route (it stays on screen during its transition) for the
+        // widget that had it before, or for nothing when that one is gone or unreachable now.
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* back = route->m_focusBefore;
+        if (back && back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::OtherFocusReason);
+        else if (focus && route->m_presentation && route->m_presentation->isAncestorOf(focus))
+            focus->clearFocus();
+    }
     if (!route->m_ended) {
         route->m_ended = true;
         emit route->ended();
@@ -180,6 +197,25 @@ void Navigator::updateVisibility() {
         if (!presentation) continue;
         presentation->setVisible(!covered);
         if ((*it)->opaque()) covered = true;
+    }
+}
+
+void Navigator::updateReachability() {
+    // Everything under the topmost modal route is disabled; only what this navigator disabled is
+    // enabled again, so a page's own disabled state is left alone.
+    bool underModal = false;
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        Route* route = it->get();
+        QWidget* presentation = route->m_presentation;
+        if (presentation && underModal && !route->m_disabledUnderModal &&
+            !presentation->testAttribute(Qt::WA_ForceDisabled)) {
+            presentation->setEnabled(false);
+            route->m_disabledUnderModal = true;
+        } else if (presentation && !underModal && route->m_disabledUnderModal) {
+            presentation->setEnabled(true);
+            route->m_disabledUnderModal = false;
+        }
+        if (!route->opaque()) underModal = true;
     }
 }
 

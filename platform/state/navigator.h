@@ -23,8 +23,12 @@ public:
 };
 
 // A stack of routes shown over one another in this widget's area. Pages pushed on it fill it;
-// dialogs and sheets cover only it. Destroying a navigator destroys its routes without a pop:
-// observers are not told, but each route still emits `ended`.
+// dialogs and sheets cover only it. While a modal route (dialog, sheet) is on the stack, the routes
+// under it are disabled: neither the keyboard nor assistive technology reaches them, and Tab stays
+// inside the modal route's content. A modal route takes the focus into its content when it opens
+// (its first Tab stop, unless the content placed the focus itself) and gives it back to the widget
+// that had it when it closes. Destroying a navigator destroys its routes without a pop: observers
+// are not told, but each route still emits `ended`.
 //
 // UI thread only.
 class Navigator : public QWidget {
@@ -71,6 +75,7 @@ protected:
 private:
     void layoutRoute(Route* route);
     void updateVisibility();
+    void updateReachability();
     void finishPop(Route* route);
 
     std::vector<std::unique_ptr<Route>> m_routes;

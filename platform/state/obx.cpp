@@ -1,6 +1,9 @@
 #include "state/obx.h"
 
+#include <optional>
 #include <vector>
+
+#include <QApplication>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -79,7 +82,41 @@ void Obx::sourceChanged() {
     markNeedsBuild();
 }
 
+namespace {
+
+// What held the keyboard focus inside `old`, by its object and accessible names, so that the control
+// built again in its place gets it back (a rebuild must not throw a keyboard user out of the page).
+struct FocusedControl {
+    QString objectName;
+    QString accessibleName;
+};
+
+std::optional<FocusedControl> focusedIn(const QWidget* old) {
+    const QWidget* focused = QApplication::focusWidget();
+    if (!old || !focused || (focused != old && !old->isAncestorOf(focused)) ||
+        focused->objectName().isEmpty())
+        return std::nullopt;
+    return FocusedControl{focused->objectName(), focused->accessibleName()};
+}
+
+void refocus(QWidget* next, const FocusedControl& control) {
+    QList<QWidget*> candidates = next->findChildren<QWidget*>(control.objectName);
+    candidates.prepend(next);
+    for (QWidget* candidate : candidates) {
+        if (candidate->objectName() == control.objectName &&
+            candidate->accessibleName() == control.accessibleName &&
+            (candidate->focusPolicy() & Qt::TabFocus) && candidate->isEnabled()) {
+            // Taken when it is shown, if it is not yet.
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void Obx::build() {
+    const std::optional<FocusedControl> focused = focusedIn(m_child);
     RebuildFrame frame{m_child, {}};
     g_rebuilding.push_back(&frame);
     QWidget* next = nullptr;
@@ -99,6 +136,7 @@ void Obx::build() {
     }
     delete old;
     if (next && layout()->indexOf(next) < 0) layout()->addWidget(next);
+    if (next && focused) refocus(next, *focused);
     for (const QPointer<QWidget>& taken : frame.taken) {
         if (taken && taken->parentWidget()) taken->show();
     }

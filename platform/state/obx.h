@@ -17,7 +17,9 @@ namespace state {
 // leaves the region hidden, taking no space.
 //
 // Keyed widgets (Navigator::keyed) found in the old child are handed over to the new build, so a
-// nested navigator keeps its routes across rebuilds while its key stays the same.
+// nested navigator keeps its routes across rebuilds while its key stays the same. When the keyboard
+// focus was inside the old child, the new build's control of the same object and accessible names
+// takes it (when it takes focus at all), so a rebuild does not throw a keyboard user out of the page.
 //
 // UI thread only. The builder must not destroy cells or regions.
 class Obx : public QWidget, private detail::Subscriber {

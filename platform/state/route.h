@@ -59,6 +59,8 @@ private:
     Navigator* m_navigator = nullptr;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_presentation;
+    QPointer<QWidget> m_focusBefore;  // of a modal route: where the focus goes back when it closes
+    bool m_disabledUnderModal = false;
     bool m_ended = false;
 };
 

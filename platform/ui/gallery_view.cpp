@@ -17,7 +17,9 @@ constexpr double kCardRadius = 16;
 constexpr double kEdgeResistance = 0.3;  // how far a drag past the first or last page follows
 constexpr double kPageTurnFraction = 0.2;
 constexpr int kSettleMs = 250;
-constexpr double kWheelStep = 1.15;  // per notch
+constexpr double kWheelStep = 1.15;        // per notch
+constexpr double kKeyZoomStep = 1.25;      // per press of + or -
+constexpr double kKeyPanFraction = 0.125;  // of the card, per arrow press on a zoomed picture
 
 void drawCardShadow(QPainter& painter, const QRectF& card) {
     // A soft shadow: a few widening, fading rounded outlines under the card.
@@ -240,8 +242,34 @@ void GalleryView::wheelEvent(QWheelEvent* event) {
 }
 
 void GalleryView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Right) return goToPage(m_current + 1);
-    if (event->key() == Qt::Key_Left) return goToPage(m_current - 1);
+    const bool zoomed = m_scale > minimumScale() * 1.0001;
+    const QRectF card = cardRect();
+    const double panX = card.width() * kKeyPanFraction, panY = card.height() * kKeyPanFraction;
+    // The arrows page an unzoomed picture and move a zoomed one; the page keys always page.
+    auto pan = [this](QPointF by) {
+        m_pan += by;
+        clampPan();
+        update();
+    };
+    switch (event->key()) {
+        case Qt::Key_Right: return zoomed ? pan({-panX, 0}) : goToPage(m_current + 1);
+        case Qt::Key_Left: return zoomed ? pan({panX, 0}) : goToPage(m_current - 1);
+        case Qt::Key_Down:
+            if (zoomed) return pan({0, -panY});
+            break;
+        case Qt::Key_Up:
+            if (zoomed) return pan({0, panY});
+            break;
+        case Qt::Key_PageDown: return goToPage(m_current + 1);
+        case Qt::Key_PageUp: return goToPage(m_current - 1);
+        case Qt::Key_Home: return goToPage(0);
+        case Qt::Key_End: return goToPage(m_count - 1);
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: return setScale(m_scale * kKeyZoomStep);
+        case Qt::Key_Minus: return setScale(m_scale / kKeyZoomStep);
+        case Qt::Key_0: return setScale(minimumScale());
+        default: break;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -19,7 +19,9 @@ namespace ui {
 // be enlarged up to 4 times the scale at which it covers the card (wheel or double click; a drag
 // pans a zoomed picture). Unzoomed, a horizontal drag pages; past either end the drag gives way and
 // bounces back. Pictures are loaded by `loader` when their page comes into view (the current page
-// and its neighbours are kept). UI thread only.
+// and its neighbours are kept). From the keyboard: Left/Right page (or move a zoomed picture, as
+// Up/Down do), Page Up/Page Down and Home/End page, + and - zoom, 0 returns to the contained scale;
+// other keys go to the parent. UI thread only.
 class GalleryView : public QWidget {
     Q_OBJECT
 public:

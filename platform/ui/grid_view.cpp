@@ -22,8 +22,9 @@ GridView::GridView(int count, CellBuilder builder, LayoutRule rule, QWidget* par
     setWidgetResizable(false);
     auto* content = new QWidget;
     content->setObjectName("gridContent");
-    content->setAutoFillBackground(false);
     setWidget(content);
+    // After setWidget, which turns the content's fill on: the grid shows what lies behind it.
+    content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }
 

@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
+
+#include "ui/focus_ring.h"
 
 namespace ui {
 
@@ -131,6 +134,9 @@ void IconButton::paintEvent(QPaintEvent*) {
     QColor color = m_color;
     if (!isEnabled()) color.setAlphaF(color.alphaF() * 0.38f);
     drawGlyph(painter, rect(), m_glyph, m_iconSize, color);
+    QPainterPath round;
+    round.addEllipse(QRectF(rect()));
+    paintFocusRingIfShown(painter, this, round);
 }
 
 }  // namespace ui

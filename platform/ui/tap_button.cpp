@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/focus_ring.h"
+
 namespace ui {
 
 namespace {
-const QColor kFocusRing(0x2B, 0xB9, 0x67);
-
 bool isEnterKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
@@ -61,10 +61,7 @@ void TapButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(m_border, 1));
         painter.drawPath(path);
     }
-    if (hasFocus() && (focusPolicy() & Qt::TabFocus)) {
-        painter.setPen(QPen(kFocusRing, 2));
-        painter.drawPath(path);
-    }
+    paintFocusRingIfShown(painter, this, path);
 }
 
 void TapButton::keyPressEvent(QKeyEvent* event) {

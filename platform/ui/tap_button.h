@@ -8,8 +8,9 @@ namespace ui {
 // A button whose face is made of ordinary child widgets (icons, labels) placed by a layout set on it.
 // It is a real button for the accessibility bridge (role and name: set the accessible name from the
 // visible label), takes the focus with Tab and is pressed with Space, Enter or Return. It paints a
-// rounded fill (none by default) and, while it has the keyboard focus, a focus ring; no hover or
-// press tint. The children take no mouse events of their own, so a press anywhere on it is its own.
+// rounded fill (none by default) and, when the keyboard brought the focus to it, a focus ring
+// (ui/focus_ring.h); no hover or press tint. The children take no mouse events of their own, so a press
+// anywhere on it is its own.
 class TapButton : public QAbstractButton {
     Q_OBJECT
 public:

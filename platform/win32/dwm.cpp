@@ -1,32 +1,22 @@
 // The title bar's light or dark mode.
 #include <cstring>
 
-#include <xcb/xcb.h>
-
 #include <QGuiApplication>
 #include <QWidget>
 
 #include "win32/window_system.h"
+#include "win32/x11.h"
 
 namespace {
 
 const char* const themeVariantProperty = "_GTK_THEME_VARIANT";
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
-}
-
 // Window managers read the variant from the window's X property.
 void setX11ThemeVariant(QWidget* window, const char* variant) {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = win32::x11Connection();
     if (!connection) return;
-    const xcb_atom_t property = atom(connection, themeVariantProperty);
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const xcb_atom_t property = win32::x11Atom(connection, themeVariantProperty);
+    const xcb_atom_t utf8 = win32::x11Atom(connection, "UTF8_STRING");
     if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), property, utf8, 8,
                         uint32_t(std::strlen(variant)), variant);

@@ -23,9 +23,14 @@ bool MessageWindow::event(QEvent* event) {
     WindowRecord* r = record();
     if (!r) return QWidget::event(event);
     switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Show:
+            // Where the window manager reports its frame with the window's own geometry.
+            followFrameChange(*r);
+            if ((r = record())) reportSize(*r);
+            break;
         case QEvent::Resize:
-        case QEvent::WindowStateChange:
-        case QEvent::Show: reportSize(*r); break;
+        case QEvent::WindowStateChange: reportSize(*r); break;
         case QEvent::WindowActivate: callProcedure(*r, WM_ACTIVATE, WA_ACTIVE, 0); break;
         case QEvent::WindowDeactivate: callProcedure(*r, WM_ACTIVATE, WA_INACTIVE, 0); break;
         case QEvent::ApplicationFontChange:

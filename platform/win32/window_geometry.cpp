@@ -74,7 +74,7 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
 BOOL GetClientRect(HWND window, LPRECT rect) {
     WindowRecord* record = recordOrFail(window);
     if (!record || !rect) return FALSE;
-    const QSize size = physicalGeometryOf(*record).size();
+    const QSize size = physicalClientSizeOf(*record);
     *rect = RECT{0, 0, size.width(), size.height()};
     return TRUE;
 }
@@ -84,9 +84,15 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
     if (!record || !rect) return FALSE;
     QRect physical = physicalGeometryOf(*record);
     if (!record->widget->isWindow()) {
-        // Screen coordinates: add the parents' physical origins.
-        for (QWidget* parent = record->widget->parentWidget(); parent; parent = parent->parentWidget())
-            physical.translate(physicalGeometryOf(*addRecord(parent)).topLeft());
+        // Screen coordinates: add the parents' client origins (a top-level parent's lies inside its
+        // frame).
+        for (QWidget* parent = record->widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            const WindowRecord& parentRecord = *addRecord(parent);
+            const qreal ratio = ratioOf(parent);
+            const QMargins frame = parent->isWindow() ? parentRecord.frame : QMargins();
+            physical.translate(physicalGeometryOf(parentRecord).topLeft() +
+                               QPoint(int(frame.left() * ratio), int(frame.top() * ratio)));
+        }
     }
     *rect = RECT{physical.left(), physical.top(), physical.left() + physical.width(),
                  physical.top() + physical.height()};
@@ -180,6 +186,28 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
     if (!record)
         return flags == MONITOR_DEFAULTTONULL ? nullptr : monitorFromScreen(QGuiApplication::primaryScreen());
     return monitorFromScreen(record->widget->screen());
+}
+
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
+    QScreen* screen = screenFromMonitor(monitor);
+    if (!screen || !info || info->cbSize != sizeof(MONITORINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Each screen keeps its origin in physical pixels; what lies within it is scaled from there.
+    const QRect whole = physicalScreenRect(screen);
+    const QRect available = screen->availableGeometry();
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint offset = available.topLeft() - screen->geometry().topLeft();
+    const QRect work(whole.topLeft() + QPoint(int(offset.x() * ratio), int(offset.y() * ratio)),
+                     QSize(qRound(available.width() * ratio), qRound(available.height() * ratio)));
+    auto toRect = [](const QRect& r) {
+        return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
+    info->rcMonitor = toRect(whole);
+    info->rcWork = toRect(work);
+    info->dwFlags = screen == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
 }
 
 namespace win32 {

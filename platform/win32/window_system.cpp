@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QScreen>
@@ -81,12 +82,24 @@ qreal ratioOf(const QWidget* widget) {
     return ratio > 0 ? ratio : 1.0;
 }
 
+namespace {
+
+QMargins frameOf(const WindowRecord& record) {
+    return record.widget->isWindow() ? record.frame : QMargins();
+}
+
+// The logical rectangle that Win32 calls the window's: frame included for a top-level window.
+QRect outerGeometryOf(const WindowRecord& record) {
+    return record.widget->geometry() + frameOf(record);
+}
+
+}  // namespace
+
 QRect physicalGeometryOf(const WindowRecord& record) {
     const QWidget* widget = record.widget;
     const qreal ratio = ratioOf(widget);
-    if (record.geometryRatio == ratio && record.logicalGeometry == widget->geometry())
-        return record.physicalGeometry;
-    const QRect logical = widget->geometry();
+    const QRect logical = outerGeometryOf(record);
+    if (record.geometryRatio == ratio && record.logicalGeometry == logical) return record.physicalGeometry;
     // Physical positions are truncated, as the program truncates its own scaling (12.5 is 12).
     QPoint origin = logical.topLeft();
     if (widget->isWindow()) {
@@ -98,6 +111,12 @@ QRect physicalGeometryOf(const WindowRecord& record) {
         origin = QPoint(int(origin.x() * ratio), int(origin.y() * ratio));
     }
     return QRect(origin, QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+}
+
+QSize physicalClientSizeOf(const WindowRecord& record) {
+    if (frameOf(record).isNull()) return physicalGeometryOf(record).size();
+    const qreal ratio = ratioOf(record.widget);
+    return QSize(qRound(record.widget->width() * ratio), qRound(record.widget->height() * ratio));
 }
 
 void setPhysicalGeometry(WindowRecord& record, const QRect& physical) {
@@ -122,11 +141,27 @@ void setPhysicalGeometry(WindowRecord& record, const QRect& physical) {
     record.physicalGeometry = physical;
     record.logicalGeometry = logical;
     record.geometryRatio = ratio;
-    widget->setGeometry(logical);
+    widget->setGeometry(logical - frameOf(record));
     if (!record.widget || record.destroying) return;
-    if (widget->geometry() != logical)
+    if (outerGeometryOf(record) != logical)
         record.geometryRatio = 0;  // Qt applied the size limits: report what it made
     reportSize(record);
+}
+
+void followFrameChange(WindowRecord& record) {
+    QWidget* widget = record.widget;
+    if (!widget || !widget->isWindow() || record.destroying) return;
+    const QMargins frame = windowManagerFrame(widget);
+    if (frame == record.frame) return;
+    const QMargins previous = std::exchange(record.frame, frame);
+    // A size that the user or the window manager chose is kept; only the program's own placement is
+    // made an outer one again.
+    const bool placedByProgram = record.geometryRatio == ratioOf(widget) &&
+                                 widget->size() == (record.logicalGeometry - previous).size() &&
+                                 !widget->isMaximized() && !widget->isFullScreen();
+    applyTrackingLimits(record);
+    if (!record.widget || record.destroying) return;
+    if (placedByProgram) setPhysicalGeometry(record, record.physicalGeometry);
 }
 
 void applyTrackingLimits(WindowRecord& record) {
@@ -135,17 +170,23 @@ void applyTrackingLimits(WindowRecord& record) {
     callProcedure(record, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     if (!record.widget || record.destroying) return;
     const qreal ratio = ratioOf(record.widget);
-    auto logical = [ratio](LONG physical) { return int(std::ceil(physical / ratio - 1e-9)); };
-    record.widget->setMinimumSize(std::max(0, logical(info.ptMinTrackSize.x)),
-                                  std::max(0, logical(info.ptMinTrackSize.y)));
+    // The limits are outer sizes, Qt's are of the client area: the frame comes off.
+    const QMargins frame = frameOf(record);
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    auto logical = [ratio](LONG physical, int less) {
+        return std::max(0, int(std::ceil(physical / ratio - 1e-9)) - less);
+    };
+    record.widget->setMinimumSize(logical(info.ptMinTrackSize.x, frameWidth),
+                                  logical(info.ptMinTrackSize.y, frameHeight));
     record.widget->setMaximumSize(
-        info.ptMaxTrackSize.x > 0 ? logical(info.ptMaxTrackSize.x) : QWIDGETSIZE_MAX,
-        info.ptMaxTrackSize.y > 0 ? logical(info.ptMaxTrackSize.y) : QWIDGETSIZE_MAX);
+        info.ptMaxTrackSize.x > 0 ? logical(info.ptMaxTrackSize.x, frameWidth) : QWIDGETSIZE_MAX,
+        info.ptMaxTrackSize.y > 0 ? logical(info.ptMaxTrackSize.y, frameHeight) : QWIDGETSIZE_MAX);
 }
 
 void reportSize(WindowRecord& record) {
     if (!record.procedure) return;
-    const QSize size = physicalGeometryOf(record).size();
+    const QSize size = physicalClientSizeOf(record);
     if (size == record.reportedSize) return;
     record.reportedSize = size;
     WPARAM kind = SIZE_RESTORED;
@@ -161,9 +202,9 @@ void reportDpi(WindowRecord& record) {
     const UINT dpi = dpiForScreen(record.widget->screen());
     if (dpi == record.dpi) return;
     record.dpi = dpi;
-    // The suggestion keeps the window's logical geometry at the new ratio.
+    // The suggestion keeps the window's logical outer rectangle at the new ratio.
     const qreal ratio = dpi / 96.0;
-    const QRect logical = record.widget->geometry();
+    const QRect logical = outerGeometryOf(record);
     const QPoint screenOrigin = record.widget->screen()->geometry().topLeft();
     const QPoint origin = screenOrigin + (logical.topLeft() - screenOrigin) * ratio;
     RECT suggested{origin.x(), origin.y(), origin.x() + LONG(qRound(logical.width() * ratio)),

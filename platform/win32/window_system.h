@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <Qt>
@@ -41,6 +42,9 @@ struct WindowRecord {
     // The client size (physical) last reported by WM_SIZE, and the DPI last seen.
     QSize reportedSize{-1, -1};
     UINT dpi = 0;
+    // The window manager's frame around a top-level window (logical) as last read: on Windows a
+    // window's rectangle is its outer one, the client area is what the frame leaves of it.
+    QMargins frame;
 };
 
 WindowRecord* findRecord(HWND window);
@@ -57,9 +61,26 @@ WindowClass* findClass(LPCWSTR name);
 LRESULT callProcedure(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
 
 qreal ratioOf(const QWidget* widget);
+// The window's rectangle in physical pixels: a top-level window's outer one, frame included (the one
+// that CreateWindowExW, MoveWindow, SetWindowPos and GetWindowRect speak of), a child's own.
 QRect physicalGeometryOf(const WindowRecord& record);
-// Places the widget at a physical rectangle (relative to its parent for a child).
+// The size of the client area in physical pixels (GetClientRect, WM_SIZE).
+QSize physicalClientSizeOf(const WindowRecord& record);
+// Places the widget at a physical rectangle (relative to its parent for a child, the outer rectangle of
+// a top-level window).
 void setPhysicalGeometry(WindowRecord& record, const QRect& physical);
+
+// The frame that the window manager reports now around a top-level window, in logical pixels
+// (_NET_FRAME_EXTENTS under X11, the platform's own elsewhere); none for a child, and none before the
+// window manager has framed the window.
+QMargins windowManagerFrame(const QWidget* widget);
+// Reads the window's frame again. When it changed while the window still has the size the program
+// gave it, the window is placed again, so that its outer rectangle stays where the program put it;
+// the limits of WM_GETMINMAXINFO stay outer sizes.
+void followFrameChange(WindowRecord& record);
+// Calls followFrameChange when the window manager changes a window's frame (X11). Started with the
+// first window.
+void watchFrames();
 
 // Asks WM_GETMINMAXINFO and applies the answer as the widget's minimum and maximum size.
 void applyTrackingLimits(WindowRecord& record);

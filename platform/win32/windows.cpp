@@ -79,6 +79,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!child) widget->winId();  // the platform window: its screen signals and its X id exist from now on
     widget->watchScreen();
     WindowRecord& record = *addRecord(widget);
+    record.frame = windowManagerFrame(widget);
     record.windowClass = windowClass;
     ++windowClass->windowCount;
     const HWND handle = handleOf(widget);
@@ -109,6 +110,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
     watchColourScheme();
     watchFonts();
+    watchFrames();
     return handle;
 }
 

@@ -155,6 +155,14 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 
+struct MONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+using LPMONITORINFO = MONITORINFO*;
+
 // ---- macros ----
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff))
@@ -249,6 +257,7 @@ struct MINMAXINFO {
 #define MONITOR_DEFAULTTONULL 0x00000000
 #define MONITOR_DEFAULTTOPRIMARY 0x00000001
 #define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
 
 // ---- cursors ----
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
@@ -369,6 +378,8 @@ void PostQuitMessage(int exitCode);
 // The point is in physical pixels of the virtual desktop.
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
+// The monitor's rectangle and its work area (less the desktop's panels), in physical pixels.
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 
 // ---- modules (dlopen) ----
 HMODULE LoadLibraryA(LPCSTR fileName);

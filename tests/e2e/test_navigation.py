@@ -4,6 +4,7 @@ xdg-open of the test's own that records what the program hands to the desktop.""
 
 import os
 import stat
+import subprocess
 import tempfile
 import urllib.parse
 
@@ -12,6 +13,11 @@ from morph_e2e.case import ProgramTestCase, main
 from morph_e2e.wait import wait_until
 
 PANEL_ENTRIES = ["Converters", "Privacy Policy", "Rate Us", "FAQ", "Support", "About Us"]
+DRAWER_ENTRIES = ["Privacy Policy", "Rate Us", "FAQ", "Support", "About Us"]
+# A control that only the page shows, by drawer entry.
+DRAWER_PAGES = [("FAQ", "check box", "Which image conversions are available?"),
+                ("Support", "push button", "Contact Support Team"),
+                ("About Us", "label", "Our Mission")]
 FAQ_QUESTION = "Can I convert PDF files?"
 FAQ_ANSWER_START = "Yes. Home supports PDF to PNG, JPG, GIF, TIFF, and BMP conversions."
 
@@ -99,6 +105,48 @@ class Navigation(ProgramTestCase):
         addresses = wait_until(received, what="an address at xdg-open")
         self.assertEqual(urllib.parse.urlsplit(addresses[0]).scheme, "https")
         self.assertEqual(self.selected(), ["Converters"])
+
+
+
+class DrawerOnASmallScreen(ProgramTestCase):
+    """A screen narrower than the window's minimum width of 900: the window can still be made as
+    small as the screen, and there, below 760, the home page has its narrow layout and the drawer."""
+
+    screen = "720x600x24"
+    program_env = Navigation.program_env
+
+    def setUp(self):
+        if os.path.exists(_record):
+            os.remove(_record)
+        super().setUp()
+
+    def drawer_open(self):
+        return all(accessible.find_all(self.program.window, "push button", name) for name in DRAWER_ENTRIES)
+
+    def test_the_drawer_opens_each_page_and_stays_open(self):
+        window = self.program.window
+        # As small as a user can drag it: the window manager holds it at the screen's size.
+        subprocess.run(["xdotool", "windowsize", "--sync", self.program.x_window(), "600", "500"],
+                       env=self.session.env, check=True, capture_output=True, timeout=10)
+        menu = accessible.find(window, "push button", "Open navigation menu", timeout=20)
+        self.assertEqual(accessible.find_all(window, "push button", "Converters"), [], "the side panel is gone")
+        self.assertLess(window.queryComponent().getSize()[0], 760)
+        accessible.press(menu)
+        wait_until(self.drawer_open, what="the drawer's five entries")
+        self.assert_controls_usable("with the drawer open")
+
+        for entry, role, name in DRAWER_PAGES:
+            with self.subTest(page=entry):
+                accessible.press(accessible.find(window, "push button", entry))
+                accessible.find(window, role, name)
+                accessible.press(accessible.find(window, "push button", "Back"))
+                accessible.wait_gone(window, role, name)
+                wait_until(self.drawer_open, what="the drawer still open after " + entry)
+
+        accessible.press(accessible.find(window, "push button", "Privacy Policy"))
+        addresses = wait_until(received, what="an address at xdg-open")
+        self.assertEqual(urllib.parse.urlsplit(addresses[0]).scheme, "https")
+        self.assertTrue(self.drawer_open(), "the drawer still open after Privacy Policy")
 
 
 if __name__ == "__main__":

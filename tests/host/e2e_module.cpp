@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "engine/app_abi.h"
 
@@ -47,11 +48,14 @@ void closeWhenShown(QPointer<QWidget> root) {
         QTimer::singleShot(10, [root] { closeWhenShown(root); });
         return;
     }
-    const QRect geometry = window->geometry();
-    std::printf("window \"%s\" %d %d %d %d ratio %.2f variant %s x11 %s\n", qPrintable(window->windowTitle()),
-                geometry.x(), geometry.y(), geometry.width(), geometry.height(), window->devicePixelRatioF(),
-                qPrintable(window->property("_GTK_THEME_VARIANT").toString()),
-                x11ThemeVariant(window).c_str());
+    // The outer rectangle (frame included), then the client area and the frame around it.
+    const QRect outer = window->frameGeometry();
+    const QMargins frame = window->windowHandle()->frameMargins();
+    std::printf("window \"%s\" %d %d %d %d ratio %.2f variant %s x11 %s client %d %d frame %d %d %d %d\n",
+                qPrintable(window->windowTitle()), outer.x(), outer.y(), outer.width(), outer.height(),
+                window->devicePixelRatioF(), qPrintable(window->property("_GTK_THEME_VARIANT").toString()),
+                x11ThemeVariant(window).c_str(), window->width(), window->height(), frame.left(), frame.top(),
+                frame.right(), frame.bottom());
     std::fflush(stdout);
     window->close();
 }

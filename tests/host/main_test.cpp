@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "fake_engine.h"
 #include "test_application.h"
@@ -31,14 +32,18 @@ TEST_F(WWinMain, ReturnsOneWhenTheEnginesViewCannotBeMade) {
 
 TEST_F(WWinMain, ShowsTheWindowWithTheFirstFrameAndReturnsZeroOnClose) {
     QWidget* shown = nullptr;
-    QRect geometry;
+    QRect outer;
+    QRect client;
+    QMargins frame;
     QString title;
     // The engine presents its first frame from the event loop; the user closes the window later.
     QTimer::singleShot(0, [&] {
         fake::presentFrame();
         shown = fake::log().view ? fake::log().view->window() : nullptr;
         if (shown) {
-            geometry = shown->geometry();
+            outer = shown->frameGeometry();
+            client = shown->geometry();
+            frame = shown->windowHandle()->frameMargins();
             title = shown->windowTitle();
         }
         QTimer::singleShot(0, [&] {
@@ -48,7 +53,11 @@ TEST_F(WWinMain, ShowsTheWindowWithTheFirstFrameAndReturnsZeroOnClose) {
     EXPECT_EQ(wWinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT), 0);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(title, QStringLiteral("Morphello"));
-    EXPECT_EQ(geometry, QRect(10, 10, 1280, 720));
+    // 1280 x 720 is the outer size, as on Windows: the view gets what the window system's frame leaves.
+    EXPECT_EQ(outer, QRect(10, 10, 1280, 720));
+    EXPECT_EQ(client, outer - frame);
+    EXPECT_EQ(fake::log().calls.front(),
+              "create " + std::to_string(client.width()) + "x" + std::to_string(client.height()));
     EXPECT_FALSE(fake::log().engineAlive);
     // Channel, controller, then the class: nothing of the window is left.
     WNDCLASSW info{};

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -54,6 +55,17 @@ Outcome run(const QString& program, const QStringList& environment, const QStrin
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// 1280 x 720 is the window's outer size: the client area is what the window system's frame leaves.
+void expectClientInsideTheFrame(const QString& out) {
+    static const QRegularExpression line(QStringLiteral(
+        R"(window "[^"]*" -?\d+ -?\d+ (\d+) (\d+) .* client (\d+) (\d+) frame (\d+) (\d+) (\d+) (\d+))"));
+    const QRegularExpressionMatch match = line.match(out);
+    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+    auto number = [&](int i) { return match.captured(i).toInt(); };
+    EXPECT_EQ(number(3), number(1) - number(5) - number(7)) << out.toStdString();
+    EXPECT_EQ(number(4), number(2) - number(6) - number(8)) << out.toStdString();
+}
+
 struct ScaleCase {
     const char* name;
     const char* scale;
@@ -74,6 +86,7 @@ TEST_P(Morphdesk, ShowsTheWindowAtItsFirstFrameAndEndsWithZeroWhenClosed) {
                                    QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=") + GetParam().lightTheme});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.contains(QString::fromLatin1(GetParam().expected))) << result.out.toStdString();
+    expectClientInsideTheFrame(result.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include "fake_engine.h"
 #include "test_application.h"
@@ -19,6 +20,15 @@ protected:
     void SetUp() override { fake::reset(); }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // The client area of a window made with the outer size `outer`: what the window system's frame
+    // leaves (the offscreen platform draws one of 2 pixels). The engine's view is made at that size.
+    static QSize clientFor(HWND window, QSize outer) {
+        return outer.shrunkBy(win32::widgetFromHandle(window)->windowHandle()->frameMargins());
+    }
+    static std::string creation(QSize client) {
+        return "create " + std::to_string(client.width()) + "x" + std::to_string(client.height());
+    }
+
     static std::vector<std::string> callsFrom(size_t first) {
         const auto& calls = fake::log().calls;
         return {calls.begin() + std::min(first, calls.size()), calls.end()};
@@ -28,8 +38,10 @@ protected:
 TEST_F(VellumWindowTest, OnCreateStartsTheEngineAndRegistersThePluginsInOrder) {
     VellumWindow window(vellum::EngineProject{});
     ASSERT_TRUE(window.create(L"Morphello", {10, 10}, {640, 360}));
+    const QSize client = clientFor(window.getHandle(), {640, 360});
+    ASSERT_NE(client, QSize(640, 360));
     const std::vector<std::string> expected = {
-        "create 640x360",
+        creation(client),
         "registrar ConnectivityPlugin",
         "registerConnectivityPlugin(ConnectivityPlugin)",
         "registrar FileDialogPlugin",
@@ -55,7 +67,7 @@ TEST_F(VellumWindowTest, OnCreateStartsTheEngineAndRegistersThePluginsInOrder) {
     QWidget* top = win32::widgetFromHandle(window.getHandle());
     ASSERT_NE(fake::log().view, nullptr);
     EXPECT_EQ(fake::log().view->parentWidget(), top);
-    EXPECT_EQ(fake::log().view->geometry(), QRect(0, 0, 640, 360));
+    EXPECT_EQ(fake::log().view->geometry(), QRect(QPoint(0, 0), client));
     EXPECT_EQ(top->focusWidget(), fake::log().view);
 }
 
@@ -85,7 +97,8 @@ TEST_P(VellumWindowFailure, WithoutEngineOrViewCreateFailsAndNothingIsRegistered
     fake::log().failView = GetParam().failView;
     VellumWindow window(vellum::EngineProject{});
     EXPECT_FALSE(window.create(L"Morphello", {10, 10}, {640, 360}));
-    EXPECT_EQ(fake::log().calls, std::vector<std::string>{"create 640x360"});
+    EXPECT_EQ(fake::log().calls,
+              std::vector<std::string>{creation(clientFor(window.getHandle(), {640, 360}))});
     EXPECT_FALSE(IsWindowVisible(window.getHandle()));
 }
 
@@ -105,13 +118,13 @@ TEST_F(VellumWindowTest, MessagesAreOfferedToTheEngineFirst) {
     fake::log().handledResult = 42;
     SetWindowPos(handle, nullptr, 0, 0, 800, 500, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(fake::log().offered.back(), UINT(WM_SIZE));
-    EXPECT_EQ(fake::log().view->size(), QSize(640, 360));
+    EXPECT_EQ(fake::log().view->size(), clientFor(handle, {640, 360}));
     EXPECT_EQ(SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 500)), 42);
 
     // Left alone by the engine: the window's own handling runs.
     fake::log().handledMessages.clear();
     SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 500));
-    EXPECT_EQ(fake::log().view->size(), QSize(800, 500));
+    EXPECT_EQ(fake::log().view->size(), clientFor(handle, {800, 500}));
 }
 
 TEST_F(VellumWindowTest, FontChangeReloadsTheEnginesFonts) {

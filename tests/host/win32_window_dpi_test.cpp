@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "fake_engine.h"
 #include "test_application.h"
@@ -38,8 +39,15 @@ TEST(Win32WindowDpi, OriginAndSizeAreScaledByTheMonitorsDpi) {
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window.getHandle(), &rect));
     EXPECT_EQ(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), row->physical);
-    // In Qt's device-independent pixels the window is the logical size it was asked for.
-    EXPECT_EQ(win32::widgetFromHandle(window.getHandle())->size(), QSize(1280, 720));
+    // In Qt's device-independent pixels the window is the logical size it was asked for, frame
+    // included; the client area is what the frame leaves, and GetClientRect gives it in physical pixels.
+    QWidget* top = win32::widgetFromHandle(window.getHandle());
+    EXPECT_EQ(top->frameGeometry().size(), QSize(1280, 720));
+    EXPECT_EQ(top->size(), QSize(1280, 720).shrunkBy(top->windowHandle()->frameMargins()));
+    ASSERT_TRUE(GetClientRect(window.getHandle(), &rect));
+    const qreal ratio = top->devicePixelRatioF();
+    EXPECT_EQ(QSize(rect.right, rect.bottom),
+              QSize(qRound(top->width() * ratio), qRound(top->height() * ratio)));
 
     // A window that Qt placed (as a window manager would) reads back with the same truncation.
     QWidget placed;

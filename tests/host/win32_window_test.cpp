@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "fake_engine.h"
 #include "test_application.h"
@@ -43,6 +44,12 @@ QRect physicalRect(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
     return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// A window's sizes are outer sizes, as on Windows: the client area is what the frame that the window
+// system draws around it leaves (the offscreen platform draws one of 2 pixels).
+QSize clientFor(HWND window, QSize outer) {
+    return outer.shrunkBy(win32::widgetFromHandle(window)->windowHandle()->frameMargins());
 }
 
 class Win32WindowTest : public testing::Test {
@@ -92,11 +99,14 @@ TEST_F(Win32WindowTest, ChildFillsTheClientAreaAfterEverySize) {
     auto* view = new QWidget;
     window.setChildContent(win32::handleFromWidget(view));
     EXPECT_EQ(view->parentWidget(), win32::widgetFromHandle(window.getHandle()));
-    EXPECT_EQ(view->geometry(), QRect(0, 0, 400, 300));
+    const QSize client = clientFor(window.getHandle(), {400, 300});
+    ASSERT_NE(client, QSize(400, 300));
+    EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), client));
     SetWindowPos(window.getHandle(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
-    const RECT client = clientOf(window.getHandle());
-    EXPECT_EQ(client.right, 640);
-    EXPECT_EQ(view->geometry(), QRect(0, 0, 640, 480));
+    EXPECT_EQ(physicalRect(window.getHandle()).size(), QSize(640, 480));
+    const RECT rect = clientOf(window.getHandle());
+    EXPECT_EQ(QSize(rect.right, rect.bottom), clientFor(window.getHandle(), {640, 480}));
+    EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), clientFor(window.getHandle(), {640, 480})));
     // A resize from outside (the user dragging the border) arrives as WM_SIZE too.
     window.show();
     win32::widgetFromHandle(window.getHandle())->resize(500, 350);
@@ -135,7 +145,7 @@ TEST_F(Win32WindowTest, DpiChangeMovesToTheSuggestedRectangle) {
     SendMessageW(window.getHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(physicalRect(window.getHandle()), QRect(40, 30, 600, 450));
-    EXPECT_EQ(view->geometry(), QRect(0, 0, 600, 450));
+    EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), clientFor(window.getHandle(), {600, 450})));
 }
 
 struct ThemeCase {

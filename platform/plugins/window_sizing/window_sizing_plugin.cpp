@@ -1,5 +1,6 @@
 #include "plugins/window_sizing/window_sizing_plugin.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -66,10 +67,22 @@ private:
     }
 
     // The minimum is kept in logical pixels and scaled by the DPI of the window's monitor each time.
+    // It is an outer size, like the window's, and held within the monitor's work area: a minimum that
+    // the screen cannot hold would keep the window partly off a small screen (or one at a high scale
+    // factor), where it can still be made as small as the screen.
     void applyMinimum(HWND hwnd, MINMAXINFO& info) const {
-        const double scale = dpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)) / 96.0;
-        info.ptMinTrackSize.x = LONG(std::ceil(m_minimumWidth * scale));
-        info.ptMinTrackSize.y = LONG(std::ceil(m_minimumHeight * scale));
+        const HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+        const double scale = dpiForMonitor(monitor) / 96.0;
+        LONG width = LONG(std::ceil(m_minimumWidth * scale));
+        LONG height = LONG(std::ceil(m_minimumHeight * scale));
+        MONITORINFO screen{};
+        screen.cbSize = sizeof screen;
+        if (GetMonitorInfoW(monitor, &screen)) {
+            width = std::min(width, screen.rcWork.right - screen.rcWork.left);
+            height = std::min(height, screen.rcWork.bottom - screen.rcWork.top);
+        }
+        info.ptMinTrackSize.x = width;
+        info.ptMinTrackSize.y = height;
     }
 
     PluginRegistrar* m_registrar;

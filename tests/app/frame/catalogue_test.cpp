@@ -10,12 +10,6 @@ using namespace morphello;
 
 namespace {
 
-#ifdef MORPH_IMAGE_PAGES
-constexpr bool kImagePages = true;
-#else
-constexpr bool kImagePages = false;
-#endif
-
 struct Row {
     const char* title;
     const char* icon;
@@ -48,8 +42,7 @@ TEST(Catalogue, HoldsTheRowsInTableOrderWithTheirIcons) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(all[i].title, QString::fromLatin1(kRows[i].title));
         EXPECT_EQ(all[i].iconAsset, QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(kRows[i].icon)));
-        // Every row has its page (the image rows' once they are built).
-        EXPECT_EQ(bool(all[i].makePage), kImagePages || i >= catalogue.imageConverters.size());
+        EXPECT_TRUE(bool(all[i].makePage));  // every row has its page
     }
 }
 

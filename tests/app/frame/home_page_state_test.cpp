@@ -15,16 +15,14 @@
 
 #include "frame/card_title.h"
 #include "frame/converter_catalogue.h"
-#ifdef MORPH_IMAGE_PAGES
 #include "image_converters/image_converter_page.h"
-#endif
 #include "state/navigator.h"
 #include "test_application.h"
-#include "ui/card.h"
 #include "ui/fitted_text.h"
 #include "ui/grid_view.h"
 #include "ui/icons.h"
 #include "ui/svg_picture.h"
+#include "ui/tap_button.h"
 #include "ui/text_field.h"
 
 using namespace morphello;
@@ -93,11 +91,11 @@ protected:
     ui::GridView* grid() const { return home->findChild<ui::GridView*>(QStringLiteral("converterGrid")); }
 
     // The card of the visible row `index`, once the grid has made it.
-    ui::Card* card(int index) const {
-        ui::Card* made = nullptr;
+    ui::TapButton* card(int index) const {
+        ui::TapButton* made = nullptr;
         waitUntil([&] {
             ui::GridView* view = grid();
-            made = view ? qobject_cast<ui::Card*>(view->cell(index)) : nullptr;
+            made = view ? qobject_cast<ui::TapButton*>(view->cell(index)) : nullptr;
             return made != nullptr;
         });
         return made;
@@ -145,10 +143,8 @@ TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll) {
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
     EXPECT_EQ(home->pdfConverters()[0].page, pageB);
     EXPECT_EQ(home->imageConverters()[1].page, nullptr);  // left without one by the test
-#ifdef MORPH_IMAGE_PAGES
     // The other rows hold their real pages.
     EXPECT_NE(dynamic_cast<GifToIcoPage*>(home->imageConverters()[18].page.get()), nullptr);
-#endif
     ASSERT_NE(grid(), nullptr);
     EXPECT_EQ(grid()->count(), 24);
     EXPECT_EQ(home->selectedPage(), nullptr);
@@ -230,7 +226,7 @@ TEST_F(HomePageTest, CardsShowTheirIconsAndTitlesByTheToRule) {
     const std::vector<ConverterEntry> entries = home->visibleConverters();
     for (int i = 0; i < 24; ++i) {
         SCOPED_TRACE(titles[i].toStdString());
-        ui::Card* made = card(i);
+        ui::TapButton* made = card(i);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->findChild<ui::FittedText*>(QStringLiteral("cardTitle"))->text(),
                   cardTitle(titles[i]));
@@ -459,7 +455,7 @@ TEST_F(HomePageTest, AContentPageStaysShownAcrossTheWholeWidthWhenTheWindowNarro
 TEST_F(HomePageTest, AMissingIconShowsNothingInItsPlace) {
     catalogue.imageConverters[0].iconAsset = QStringLiteral("assets/svg/NOSUCHICON.svg");
     makeHome(1280, 720);
-    ui::Card* made = card(0);
+    ui::TapButton* made = card(0);
     ASSERT_NE(made, nullptr);
     auto* icon = made->findChild<ui::SvgPicture*>(QStringLiteral("cardIcon"));
     EXPECT_FALSE(icon->isValid());

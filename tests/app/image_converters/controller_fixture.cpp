@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 
+#include "../frame/test_application.h"
 #include "imaging/codecs.h"
 #include "worker_fixtures.h"
 
@@ -102,4 +103,29 @@ imaging::Bytes pictureFile(const QString& format, uint32_t width, uint32_t heigh
 
 QString sourceFormat(const morphello::ImageConverterRow& row) {
     return row.extensions.front();
+}
+
+void ImageRowTest::SetUpTestSuite() {
+    testApplication();
+}
+
+void ImageRowTest::SetUp() {
+    files = &FakeFileSystem::install();
+    clock = &FakeClock::install();
+    dialog = &ScriptedDialog::install();
+}
+
+void ImageRowTest::TearDown() {
+    services::OpenFileDialog::setInstance(nullptr);
+    FakeClock::uninstall();
+    FakeFileSystem::uninstall();
+}
+
+const morphello::ImageConverterRow& ImageRowTest::row() const {
+    return morphello::imageConverterRows()[GetParam()];
+}
+
+std::string imageRowName(const testing::TestParamInfo<int>& info) {
+    QString title = morphello::imageConverterRows()[info.param].title;
+    return title.remove(u' ').toStdString();
 }

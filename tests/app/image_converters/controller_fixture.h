@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -66,3 +68,22 @@ imaging::Bytes pictureFile(const QString& format, uint32_t width = 40, uint32_t 
 
 // The source format word of a row ("png" for "PNG To JPG", "tiff" for the TIFF rows, ...).
 QString sourceFormat(const morphello::ImageConverterRow& row);
+
+// The fakes under every row test (file system, clock and open-file dialog), installed before each
+// test and removed after it, over the application the tests share. The parameter is the row's
+// index in imageConverterRows(). Subclasses call these SetUp and TearDown around their own.
+class ImageRowTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    const morphello::ImageConverterRow& row() const;
+
+    FakeFileSystem* files = nullptr;
+    FakeClock* clock = nullptr;
+    ScriptedDialog* dialog = nullptr;
+};
+
+// A row's test name: its title without blanks ("PNGToJPG").
+std::string imageRowName(const testing::TestParamInfo<int>& info);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,8 +14,8 @@
 #include "image_converters/image_converter_page.h"
 #include "state/controller.h"
 #include "state/navigator.h"
-#include "ui/card.h"
 #include "ui/grid_view.h"
+#include "ui/tap_button.h"
 
 using namespace morphello;
 
@@ -34,14 +36,10 @@ QString labelTexts(const QWidget* root) {
 }
 
 // A page of each row shown on a navigator of its own in a 400 x 680 window.
-class ImageConverterPageTest : public ::testing::TestWithParam<int> {
+class ImageConverterPageTest : public ImageRowTest {
 protected:
-    static void SetUpTestSuite() { testApplication(); }
-
     void SetUp() override {
-        files = &FakeFileSystem::install();
-        FakeClock::install();
-        dialog = &ScriptedDialog::install();
+        ImageRowTest::SetUp();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -57,12 +55,8 @@ protected:
 
     void TearDown() override {
         window.reset();
-        services::OpenFileDialog::setInstance(nullptr);
-        FakeClock::uninstall();
-        FakeFileSystem::uninstall();
+        ImageRowTest::TearDown();
     }
-
-    const ImageConverterRow& row() const { return imageConverterRows()[GetParam()]; }
 
     QWidget* screen() const { return navigator->currentRoute()->content(); }
 
@@ -78,8 +72,6 @@ protected:
 
     void settle() { processEventsFor(10); }
 
-    FakeFileSystem* files = nullptr;
-    ScriptedDialog* dialog = nullptr;
     std::unique_ptr<QWidget> window;
     state::Navigator* navigator = nullptr;
     std::shared_ptr<Page> page;
@@ -180,12 +172,65 @@ TEST_P(ImageConverterPageTest, SecondConstructionSharesTheController) {
     }
 }
 
-std::string rowName(const testing::TestParamInfo<int>& info) {
-    QString title = imageConverterRows()[info.param].title;
-    return title.remove(u' ').toStdString();
+INSTANTIATE_TEST_SUITE_P(Rows, ImageConverterPageTest, testing::Range(0, kImageRowCount), imageRowName);
+
+// The page's dialogs as a keyboard and screen-reader user meets them (one row: the dialogs are the
+// frame's, the same on every page).
+class ImageConverterPageDialogTest : public ImageConverterPageTest {
+protected:
+    QString focusName() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("none");
+    }
+
+    // Opens what `opener` opens from the keyboard, checks that Tab stays on `inside` and that the
+    // back button under the barrier is out of reach, closes it with Enter, and sees the focus back.
+    void checkModal(QAbstractButton* opener, const char* inside) {
+        SCOPED_TRACE(inside);
+        QApplication::setActiveWindow(window.get());
+        opener->setFocus(Qt::TabFocusReason);
+        const QString openerName = opener->objectName();
+        QTest::keyClick(opener, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(navigator->depth(), 2);
+        EXPECT_EQ(focusName(), inside);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusName(), inside) << "Tab stays in the dialog";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusName(), inside);
+
+        auto* back = navigator->routes().front()->content()->findChild<QAbstractButton*>("back");
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->isEnabled());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(back);
+        EXPECT_TRUE(accessible->state().disabled);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_EQ(navigator->depth(), 2) << "the back button under the dialog does nothing";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(navigator->depth(), 1);
+        EXPECT_EQ(focusName(), openerName) << "the focus is back where it was";
+        EXPECT_TRUE(back->isEnabled());
+    }
+};
+
+TEST_P(ImageConverterPageDialogTest, FileRequiredAndDetailsSheetHoldTheKeyboardAndGiveItBack) {
+    auto* convert = find<QAbstractButton>("convertButton");
+    ASSERT_NE(convert, nullptr);
+    checkModal(convert, "fileRequiredOk");
+
+    const QString path = QStringLiteral("/pics/a.") + row().extensions.front();
+    files->addFile(path, pictureFile(sourceFormat(row())));
+    controller->selectedPath = path;
+    controller->extension = row().extensions.front();
+    settle();
+    auto* chip = find<QAbstractButton>("detailsChip");
+    ASSERT_NE(chip, nullptr);
+    checkModal(chip, "fileDetailsClose");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ImageConverterPageTest, testing::Range(0, kImageRowCount), rowName);
+INSTANTIATE_TEST_SUITE_P(OneRow, ImageConverterPageDialogTest, testing::Values(0), imageRowName);
 
 TEST(ImageConverterPages, SeventeenControllersAreRegisteredWithTheCatalogueAndTwoWithTheirState) {
     testApplication();
@@ -218,10 +263,10 @@ TEST_P(CatalogueWiringTest, CardOpensItsPageAndBackReturns) {
     window.resize(wide ? 1280 : 700, 720);
     window.show();
     processEventsFor(30);
-    ui::Card* card = nullptr;
+    ui::TapButton* card = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         auto* grid = home->findChild<ui::GridView*>(QStringLiteral("converterGrid"));
-        card = grid ? qobject_cast<ui::Card*>(grid->cell(6)) : nullptr;  // "BMP TO JPG"
+        card = grid ? qobject_cast<ui::TapButton*>(grid->cell(6)) : nullptr;  // "BMP TO JPG"
         return card != nullptr;
     }));
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());

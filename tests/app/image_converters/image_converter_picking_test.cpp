@@ -58,25 +58,17 @@ QStringList expectedChanges(const char* steps, const Picked& file, std::map<QStr
     return changes;
 }
 
-class PickingTest : public ::testing::TestWithParam<int> {
+class PickingTest : public ImageRowTest {
 protected:
-    static void SetUpTestSuite() { testApplication(); }
-
     void SetUp() override {
-        files = &FakeFileSystem::install();
-        FakeClock::install();
-        dialog = &ScriptedDialog::install();
+        ImageRowTest::SetUp();
         controller = std::make_unique<ImageConverterController>(row());
     }
 
     void TearDown() override {
         controller.reset();
-        services::OpenFileDialog::setInstance(nullptr);
-        FakeClock::uninstall();
-        FakeFileSystem::uninstall();
+        ImageRowTest::TearDown();
     }
-
-    const ImageConverterRow& row() const { return imageConverterRows()[GetParam()]; }
 
     // A file of the row's source format named `name` in the pictures folder, offered by the dialog.
     Picked offer(const QString& name, imaging::Bytes bytes) {
@@ -109,8 +101,6 @@ protected:
         return QString::fromLatin1(stem) + u'.' + format;
     }
 
-    FakeFileSystem* files = nullptr;
-    ScriptedDialog* dialog = nullptr;
     std::unique_ptr<ImageConverterController> controller;
 };
 
@@ -238,12 +228,7 @@ TEST_P(PickingTest, FileGoneBetweenTheDialogAndTheReadEndsThePick) {
     EXPECT_EQ(controller->fileType.peek(), QString());
 }
 
-std::string rowName(const testing::TestParamInfo<int>& info) {
-    QString title = imageConverterRows()[info.param].title;
-    return title.remove(u' ').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, PickingTest, testing::Range(0, kImageRowCount), rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, PickingTest, testing::Range(0, kImageRowCount), imageRowName);
 
 TEST(FormatFileSize, WritesTwoDecimalsAndTheUnit) {
     const struct {

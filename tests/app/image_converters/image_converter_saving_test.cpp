@@ -42,13 +42,10 @@ QString textsOf(const QWidget* widget) {
     return texts.join(u'|');
 }
 
-class ConverterJobsTest : public ::testing::TestWithParam<int> {
+class ConverterJobsTest : public ImageRowTest {
 protected:
-    static void SetUpTestSuite() { testApplication(); }
-
     void SetUp() override {
-        files = &FakeFileSystem::install();
-        clock = &FakeClock::install();
+        ImageRowTest::SetUp();
         services::KnownFolders::setInstance(std::make_unique<Downloads>(kDownloads));
         controller = std::make_unique<ImageConverterController>(row());
 
@@ -75,11 +72,8 @@ protected:
         window.reset();
         controller.reset();
         services::KnownFolders::setInstance(nullptr);
-        FakeClock::uninstall();
-        FakeFileSystem::uninstall();
+        ImageRowTest::TearDown();
     }
-
-    const ImageConverterRow& row() const { return imageConverterRows()[GetParam()]; }
 
     QString sourcePath() const { return kSource + u'.' + row().extensions.front(); }
 
@@ -116,8 +110,6 @@ protected:
         return bar ? textsOf(bar) : QString();
     }
 
-    FakeFileSystem* files = nullptr;
-    FakeClock* clock = nullptr;
     std::unique_ptr<ImageConverterController> controller;
     std::unique_ptr<QWidget> window;
     state::Navigator* navigator = nullptr;
@@ -284,12 +276,7 @@ TEST_P(ConverterJobsTest, ConsoleLinesOfTheSave) {
     }
 }
 
-std::string rowName(const testing::TestParamInfo<int>& info) {
-    QString title = imageConverterRows()[info.param].title;
-    return title.remove(u' ').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ConverterJobsTest, testing::Range(0, kImageRowCount), rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, ConverterJobsTest, testing::Range(0, kImageRowCount), imageRowName);
 
 TEST(PngToBmpSave, ClearsIsSavingOnceDownloadsIsKnownWithoutWaiting) {
     testApplication();

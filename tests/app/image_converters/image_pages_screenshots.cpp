@@ -24,8 +24,8 @@
 #include "imaging/codecs.h"
 #include "state/controller.h"
 #include "state/navigator.h"
-#include "ui/card.h"
 #include "ui/grid_view.h"
+#include "ui/tap_button.h"
 #include "worker_fixtures.h"
 
 using namespace morphello;
@@ -72,10 +72,10 @@ protected:
 
     void openCard(int index) {
         auto* homePage = host.root->findChild<HomePageState*>();
-        ui::Card* card = nullptr;
+        ui::TapButton* card = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             auto* grid = homePage->findChild<ui::GridView*>(QStringLiteral("converterGrid"));
-            card = grid ? qobject_cast<ui::Card*>(grid->cell(index)) : nullptr;
+            card = grid ? qobject_cast<ui::TapButton*>(grid->cell(index)) : nullptr;
             return card != nullptr;
         }));
         QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());

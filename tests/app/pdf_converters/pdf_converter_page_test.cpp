@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +95,7 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
     EXPECT_TRUE(find("imageSelect"));
     EXPECT_FALSE(find("pdfThumbnail"));
     auto* select = find<QAbstractButton>("selectPdfFile");
-    auto* convert = find<QAbstractButton>("convert");
+    auto* convert = find<QAbstractButton>("convertButton");
     ASSERT_TRUE(select && convert);
     EXPECT_EQ(select->accessibleName(), "Select Pdf File");
     EXPECT_EQ(convert->text(), "Convert to PNG");
@@ -101,6 +103,7 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
 
     // From the keyboard: Tab to "Select Pdf File", Space picks.
     services->pickAnswers.push_back(services->root.filePath("four.pdf"));
+    navigator().activateWindow();
     select->setFocus();
     QTest::keyClick(select, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return controller.previewFile.peek().has_value(); }));
@@ -109,17 +112,38 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
     auto* badge = find<QLabel>("pdfBadge");
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->text(), "PDF");
+    EXPECT_TRUE(waitUntil([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && focused->objectName() == "selectPdfFile";
+    })) << "the rebuilt view gives the focus back to the button that had it";
     shoot("pick_with_thumbnail");
+}
+
+TEST_F(PdfPageTest, thePickAreaIsFourTenthsOfTheWindowsHeightAndFollowsIt) {
+    auto& controller = make<PdfToGifController>();
+    open(controller);
+    ASSERT_TRUE(find("pickArea"));
+    EXPECT_TRUE(waitUntil([&] { return find("pickArea")->height() == 304; })) << find("pickArea")->height();
+    navigator().resize(420, 600);
+    EXPECT_TRUE(waitUntil([&] { return find("pickArea")->height() == 240; })) << find("pickArea")->height();
+    // A body built again while the page is on screen keeps the share.
+    controller.pdfPath = services->root.filePath("four.pdf");
+    EXPECT_TRUE(
+        waitUntil([&] { return find("uploadPlaceholder") && find("uploadPlaceholder")->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return find("pickArea")->height() == 240; })) << find("pickArea")->height();
 }
 
 TEST_F(PdfPageTest, convertWithoutAPdfAsksForOne) {
     auto& controller = make<PdfToBmpController>();
     open(controller);
-    QTest::keyClick(find<QAbstractButton>("convert"), Qt::Key_Space);
+    QTest::keyClick(find<QAbstractButton>("convertButton"), Qt::Key_Space);
     processEventsFor(50);
     auto* dialog = find("fileRequiredDialog");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->accessibleName(), "File required");
+    auto* message = find<QLabel>("fileRequiredText");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "Please select a PDF (.pdf) file to continue.");
     EXPECT_FALSE(controller.isConverting.peek());
 }
 
@@ -172,12 +196,62 @@ TEST_F(PdfPageTest, resultsGridOpensTheGalleryAndDownloadEndsInTheFirstLook) {
     processEventsFor(100);
     ASSERT_TRUE(find("downloadZip"));
 
+    // Busy while saving: the button takes no press.
+    controller.isSaving = true;
+    EXPECT_TRUE(waitUntil([&] { return find("downloadZip") && !find("downloadZip")->isEnabled(); }));
+    controller.isSaving = false;
+    ASSERT_TRUE(waitUntil([&] { return find("downloadZip") && find("downloadZip")->isEnabled(); }));
+
     QDir().mkpath(*services->downloads);
     QTest::keyClick(find<QAbstractButton>("downloadZip"), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return find("savedDialog") != nullptr; }, 20000));
     EXPECT_EQ(QDir(*services->downloads).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(waitUntil([&] { return find("imageSelect") != nullptr; }))
         << "the pick view in its first look";
+}
+
+TEST_F(PdfPageTest, theGalleryPagesFromTheKeyboardSaysWhereItIsAndEscapeClosesIt) {
+    auto& controller = make<PdfToJpgController>();
+    open(controller);
+    pickAndConvert(controller);
+    ASSERT_TRUE(waitUntil([&] { return find("pageCell1") != nullptr; }));
+    navigator().activateWindow();
+    QTest::keyClick(find<QAbstractButton>("pageCell1"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return find("galleryView") != nullptr; }));
+    auto* view = find<ui::GalleryView>("galleryView");
+    auto* title = find<QLabel>("galleryTitle");
+    ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); })) << "the keys reach the pages at once";
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Page images");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find("galleryTotal"))->text(QAccessible::Name),
+              "Total 4");
+
+    struct Step {
+        Qt::Key key;
+        QString title;
+    };
+    const Step steps[] = {{Qt::Key_Right, "Current Image 3"}, {Qt::Key_PageDown, "Current Image 4"},
+                          {Qt::Key_Right, "Current Image 4"}, {Qt::Key_Home, "Current Image 1"},
+                          {Qt::Key_Left, "Current Image 1"},  {Qt::Key_End, "Current Image 4"},
+                          {Qt::Key_PageUp, "Current Image 3"}};
+    for (const Step& step : steps) {
+        QTest::keyClick(view, step.key);
+        EXPECT_TRUE(waitUntil([&] { return title->text() == step.title; })) << step.title.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name), step.title);
+        EXPECT_EQ(accessible->text(QAccessible::Description), step.title + ", Total 4");
+    }
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_GT(view->scale(), view->minimumScale());
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return find("galleryView") == nullptr;
+    }));
+    EXPECT_TRUE(find("resultsView")) << "back on the converter page, which stays as it was";
 }
 
 TEST_F(PdfPageTest, theTiffRowsCellsShowABrokenImageForWhatCannotBeDecoded) {

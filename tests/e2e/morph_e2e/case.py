@@ -6,12 +6,18 @@ import contextlib
 import functools
 import os
 import re
+import subprocess
+import sys
+import time
 import unittest
 import warnings
 
 from . import accessible
 from .program import Program
-from .session import DesktopSession, require_private_bus
+from .session import SCREEN, DesktopSession, _end_with_parent, require_private_bus
+
+# Set in the process that runs one case (see ``main``).
+ONE_CASE_MARK = "MORPH_E2E_ONE_CASE"
 
 
 def artifacts_folder():
@@ -39,6 +45,7 @@ class ProgramTestCase(unittest.TestCase):
     """``self.program`` is a fresh, started morphdesk; ``self.session`` its desktop."""
 
     program_env = None  # extra environment for the program, per class
+    screen = SCREEN  # Xvfb's screen, per class: "WIDTHxHEIGHTxDEPTH"
 
     def __init_subclass__(cls, **kwargs):
         super().__init_subclass__(**kwargs)
@@ -50,7 +57,7 @@ class ProgramTestCase(unittest.TestCase):
         # A desktop of its own per test: nothing one test leaves on the screen (a window, the
         # focus) reaches the next; with one per class the second program was at times never seen
         # on the accessibility bus.
-        self.session = DesktopSession(artifacts_folder())
+        self.session = DesktopSession(artifacts_folder(), self.screen)
         self.addCleanup(self.session.stop)
         self.session.start()
         self.program = self.start_program()
@@ -101,8 +108,43 @@ class ProgramTestCase(unittest.TestCase):
         return saved
 
 
+def _case_ids(module):
+    def flatten(suite):
+        for test in suite:
+            if isinstance(test, unittest.TestSuite):
+                yield from flatten(test)
+            else:
+                yield test.id().split(".", 1)[1]  # without the module's name, "__main__"
+    return list(flatten(unittest.TestLoader().loadTestsFromModule(module)))
+
+
+def _run_each_case_alone():
+    """Runs every case of the file in a Python process of its own, one after the other, and exits
+    with the outcome. A second program started from the same Python process was at times never seen
+    on the accessibility bus: the process keeps its first connection to an accessibility bus (libatspi
+    makes it once), and the next case's desktop has a bus of its own. Each case here has its own
+    session bus, accessibility bus, desktop and AT-SPI connection, as a file of one case has."""
+    failed = []
+    started = time.monotonic()
+    ids = _case_ids(sys.modules["__main__"])
+    for case_id in ids:
+        env = dict(os.environ, **{ONE_CASE_MARK: "1"})
+        result = subprocess.run([sys.executable, sys.argv[0], case_id], env=env,
+                                preexec_fn=_end_with_parent)
+        if result.returncode != 0:
+            failed.append(case_id)
+    print("\n%d cases in %.0f s, each in a process of its own; %s" % (
+        len(ids), time.monotonic() - started,
+        "failed: " + ", ".join(failed) if failed else "all passed"), flush=True)
+    sys.exit(1 if failed else 0)
+
+
 def main():
-    """Entry point of a test file: under a private session bus, then unittest's own main."""
+    """Entry point of a test file. Without arguments every case runs in a process of its own
+    (``_run_each_case_alone``); with case names, or in such a process, the cases run here, under a
+    private session bus, through unittest's own main."""
+    if len(sys.argv) == 1 and os.environ.get(ONE_CASE_MARK) != "1":
+        _run_each_case_alone()
     require_private_bus()
     # pyatspi calls deprecated accessors of its own; that noise hides the test's output.
     warnings.filterwarnings("ignore", category=DeprecationWarning)

@@ -78,8 +78,9 @@ class DesktopSession:
     """Xvfb + openbox + the accessibility bus. ``display`` is ":N"; ``env`` is the environment for
     programs that should run on this desktop."""
 
-    def __init__(self, artifacts):
+    def __init__(self, artifacts, screen=SCREEN):
         self.artifacts = artifacts
+        self.screen = screen
         os.makedirs(artifacts, exist_ok=True)
         self.work = tempfile.mkdtemp(prefix="morph-e2e-")
         self.display = None
@@ -102,7 +103,7 @@ class DesktopSession:
 
     def _start_x(self):
         read_end, write_end = os.pipe()
-        xvfb = start_process(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
+        xvfb = start_process(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
                               "-noreset"], self._log, pass_fds=(write_end,))
         os.close(write_end)
         self._processes.append(xvfb)

@@ -111,6 +111,17 @@ TEST(WebPEncode, EveryMethodAndEffortKeepsThePixels) {
     }
 }
 
+// A picture handed over is written the same and left without its samples once the encoder is done.
+TEST(WebPEncode, APictureHandedOverGivesTheSameFileAndIsLetGo) {
+    for (const Image& source : {patternImage(37, 23, 3), test::palettePatternImage(37, 23, 200, true)}) {
+        Image handedOver = source;
+        const Bytes webp = encodeWebP(std::move(handedOver));
+        EXPECT_EQ(webp, encodeWebP(source));
+        EXPECT_TRUE(handedOver.frames.empty());
+        EXPECT_FALSE(handedOver.hasPalette());
+    }
+}
+
 TEST(WebPEncode, RefusesWhatWebPCannotHold) {
     const std::string side =
         test::expectImageError(ErrorCode::Invalid, [] { encodeWebP(makeImage(16384, 1, 3)); });

@@ -16,6 +16,10 @@ using namespace vellum;
 
 namespace {
 
+EncodableValue call(const char* channel, std::string method, EncodableValue arguments = {}) {
+    return await(client::MethodChannel(channel).invokeMethod(std::move(method), std::move(arguments)));
+}
+
 class SmallPlugins : public testing::Test {
 protected:
     void SetUp() override {
@@ -26,10 +30,6 @@ protected:
     }
     void TearDown() override { client::setAppHost(nullptr); }
 
-    static EncodableValue call(const char* channel, std::string method, EncodableValue arguments = {}) {
-        return await(client::MethodChannel(channel).invokeMethod(std::move(method), std::move(arguments)));
-    }
-
     MessengerAppHost host;
     FakeRegistrar registrar{host};
 };
@@ -38,19 +38,49 @@ EncodableValue permission(const char* name) {
     return EncodableMap{{EncodableValue("permission"), EncodableValue(name)}};
 }
 
-}  // namespace
+// How a call on a plug-in's channel ends.
+enum class Outcome { Answered, Refused, NotImplemented };
 
-TEST_F(SmallPlugins, theAppServicesCoreAnswersItsInitialisation) {
-    EXPECT_EQ(call(kAppServicesCoreChannel, "initializeCore"), EncodableValue(EncodableList{}));
-    EXPECT_THROW(call(kAppServicesCoreChannel, "initializeApp", EncodableMap{}), client::MethodCallError);
-    EXPECT_THROW(call(kAppServicesCoreChannel, "deleteApp"), client::MissingPluginError);
+Outcome outcomeOf(const char* channel, const char* method, const EncodableValue& arguments) {
+    try {
+        call(channel, method, arguments);
+        return Outcome::Answered;
+    } catch (const client::MethodCallError&) {
+        return Outcome::Refused;
+    } catch (const client::MissingPluginError&) {
+        return Outcome::NotImplemented;
+    }
 }
 
-TEST_F(SmallPlugins, permissionsAreGranted) {
-    EXPECT_EQ(call(kPermissionsChannel, "checkPermission", permission("storage")), EncodableValue("granted"));
-    EXPECT_EQ(call(kPermissionsChannel, "requestPermission", permission("photos")),
-              EncodableValue("granted"));
-    EXPECT_THROW(call(kPermissionsChannel, "checkPermission", EncodableValue(3)), client::MethodCallError);
+}  // namespace
+
+// The application never calls the app-services core or the permissions plug-in: what they answer is a
+// placeholder and is not held here. What is: once registered, each handles its methods on its own
+// channel, refuses malformed arguments and leaves other methods unanswered.
+TEST_F(SmallPlugins, theUncalledPluginsHandleTheirOwnMethodsOnTheirChannels) {
+    struct Case {
+        const char* channel;
+        const char* method;
+        EncodableValue arguments;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {kAppServicesCoreChannel, "initializeCore", {}, Outcome::Answered},
+        {kAppServicesCoreChannel, "initializeApp", EncodableMap{}, Outcome::Refused},
+        {kAppServicesCoreChannel, "deleteApp", {}, Outcome::NotImplemented},
+        {kPermissionsChannel, "checkPermission", permission("storage"), Outcome::Answered},
+        {kPermissionsChannel, "requestPermission", permission("photos"), Outcome::Answered},
+        {kPermissionsChannel, "checkPermission", EncodableValue(3), Outcome::Refused},
+        {kPermissionsChannel, "requestPermission", EncodableMap{}, Outcome::Refused},
+        {kPermissionsChannel, "revokePermission", permission("storage"), Outcome::NotImplemented},
+        // The other plug-in's methods are not answered on this one's channel.
+        {kPermissionsChannel, "initializeCore", {}, Outcome::NotImplemented},
+        {kAppServicesCoreChannel, "checkPermission", permission("storage"), Outcome::NotImplemented},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.channel) + " " + c.method);
+        EXPECT_EQ(outcomeOf(c.channel, c.method, c.arguments), c.outcome);
+    }
 }
 
 TEST_F(SmallPlugins, aCancelledOpenDialogGivesNoPaths) {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "engine/module/bindings.h"
 #include "engine/module/method_channel.h"
@@ -94,11 +95,41 @@ TEST_F(WindowSizing, theMinimumSizeIsAppliedScaledByTheWindowsDpi) {
     EXPECT_EQ(registrar.offer(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), LRESULT(0));
     EXPECT_EQ(info.ptMinTrackSize.x, LONG(std::ceil(900 * scale)));
     EXPECT_EQ(info.ptMinTrackSize.y, LONG(std::ceil(680 * scale)));
-    // Applied at once, and in logical pixels the window keeps 900 x 680 whatever the DPI.
-    EXPECT_EQ(top()->minimumSize(), QSize(900, 680));
+    // Applied at once, and in logical pixels the window keeps 900 x 680 whatever the DPI. Like the
+    // window's size, the minimum is an outer size: the client area's minimum is what the frame leaves.
+    EXPECT_EQ(top()->minimumSize(), QSize(900, 680).shrunkBy(top()->windowHandle()->frameMargins()));
     SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_GE(top()->width(), 900);
-    EXPECT_GE(top()->height(), 680);
+    EXPECT_GE(top()->frameGeometry().width(), 900);
+    EXPECT_GE(top()->frameGeometry().height(), 680);
+}
+
+TEST_F(WindowSizing, onAScreenThatCannotHoldTheMinimumTheWindowCanBeAsSmallAsTheScreen) {
+    SetParent(view, window);
+    call("setWindowMinimumSize", EncodableList{900.0, 680.0});
+    // The small screen is 640 x 400 logical pixels (at twice the density of the wide one): narrower
+    // than the minimum, and than the width where the application's narrow layout begins.
+    SetWindowPos(window, nullptr, 1920, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    QScreen* small = top()->screen();
+    ASSERT_EQ(small->name(), "small");
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+    MINMAXINFO info{};
+    registrar.offer(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, monitor.rcWork.right - monitor.rcWork.left);
+    EXPECT_EQ(info.ptMinTrackSize.y, monitor.rcWork.bottom - monitor.rcWork.top);
+
+    SetWindowPos(window, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    const QSize screen = small->availableGeometry().size();
+    EXPECT_NEAR(top()->frameGeometry().width(), screen.width(), 1);
+    EXPECT_NEAR(top()->frameGeometry().height(), screen.height(), 1);
+    EXPECT_LT(top()->width(), 760);
+
+    // Back on the wide screen the whole minimum holds again.
+    SetWindowPos(window, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(window, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GE(top()->frameGeometry().width(), 900);
+    EXPECT_GE(top()->frameGeometry().height(), 680);
 }
 
 TEST_F(WindowSizing, badArgumentsAreErrorReplies) {

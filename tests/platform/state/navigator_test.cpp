@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "state/dialogs.h"
 #include "state/obx.h"
@@ -258,6 +260,132 @@ TEST_F(NavigatorTest, ABottomSheetLiesAlongTheBottomOfItsNavigator) {
     EXPECT_EQ(r.bottom(), 399);
     EXPECT_EQ(r.height(), 120);
     EXPECT_TRUE(navigator.findChild<QWidget*>("home")->isVisible()) << "a sheet is not opaque";
+}
+
+// A page with two buttons, the second of them disabled by the page itself.
+QWidget* pageWithButtons() {
+    auto* page = new QWidget;
+    page->setObjectName("page");
+    auto* column = new QVBoxLayout(page);
+    for (const char* name : {"convert", "pageOwnDisabled"}) {
+        auto* button = new QPushButton(name);
+        button->setObjectName(name);
+        column->addWidget(button);
+    }
+    page->findChild<QWidget*>("pageOwnDisabled")->setEnabled(false);
+    return page;
+}
+
+QWidget* modalWithButtons(const QString& prefix) {
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    column->addWidget(new QLabel("text, no Tab stop"));
+    for (const char* name : {"First", "Second"}) {
+        auto* button = new QPushButton(prefix + name);
+        button->setObjectName(prefix + name);
+        column->addWidget(button);
+    }
+    return panel;
+}
+
+QString focusName() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("none");
+}
+
+void pressTab(bool forward) {
+    QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                    forward ? Qt::NoModifier : Qt::ShiftModifier);
+}
+
+// Presses `button` the way assistive technology does: through its accessible press action (which
+// shows the button down at once and clicks it a moment later).
+void pressAccessibly(QAbstractButton* button) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+TEST_F(NavigatorTest, AModalRouteKeepsTheKeyboardAndAssistiveTechnologyInsideIt) {
+    using Show = state::Route* (*)(const QWidget*, state::WidgetBuilder, state::ModalOptions);
+    const struct {
+        const char* what;
+        Show show;
+    } cases[] = {{"dialog", &state::showDialog}, {"sheet", &state::showModalBottomSheet}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(800, 600);
+        auto* row = new QHBoxLayout(&window);
+        auto* side = new QPushButton("side");  // beside the navigator, not under the barrier
+        side->setObjectName("side");
+        row->addWidget(side);
+        auto* navigator = new state::Navigator;
+        row->addWidget(navigator);
+        navigator->push([] { return pageWithButtons(); });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* convert = navigator->findChild<QPushButton*>("convert");
+        convert->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focusName(), "convert");
+        QSignalSpy pressed(convert, &QAbstractButton::clicked);
+
+        QPointer<state::Route> modal = c.show(convert, [] { return modalWithButtons("modal"); }, {});
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(focusName(), "modalFirst") << "the focus goes into the modal route";
+        for (const auto& [forward, expected] : std::vector<std::pair<bool, QString>>{{true, "modalSecond"},
+                                                                                     {true, "modalFirst"},
+                                                                                     {false, "modalSecond"},
+                                                                                     {false, "modalFirst"}}) {
+            pressTab(forward);
+            EXPECT_EQ(focusName(), expected) << "Tab stays inside, going round";
+        }
+
+        // What lies under the barrier is out of reach: no focus, no press, shown as unavailable.
+        EXPECT_FALSE(convert->isEnabled());
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(convert)->state().disabled);
+        pressAccessibly(convert);
+        EXPECT_FALSE(convert->isDown());
+        QTest::keyClick(convert, Qt::Key_Space);
+        EXPECT_EQ(pressed.count(), 0);
+        EXPECT_TRUE(side->isEnabled()) << "only the navigator's own area is covered";
+
+        // A second modal route on top: closing it gives the focus back to the first one's button,
+        // and the page stays out of reach until the first one closes too.
+        QPointer<state::Route> inner =
+            state::showDialog(QApplication::focusWidget(), [] { return modalWithButtons("inner"); });
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(focusName(), "innerFirst");
+        EXPECT_FALSE(modal->content()->isEnabled());
+        navigator->pop();
+        EXPECT_EQ(focusName(), "modalFirst");
+        EXPECT_TRUE(modal->content()->isEnabled());
+        EXPECT_FALSE(convert->isEnabled());
+
+        navigator->pop();
+        flush();
+        EXPECT_EQ(focusName(), "convert") << "the focus goes back where it was";
+        EXPECT_TRUE(convert->isEnabled());
+        EXPECT_FALSE(navigator->findChild<QWidget*>("pageOwnDisabled")->isEnabled())
+            << "the page's own disabled button stays disabled";
+        pressAccessibly(convert);
+        EXPECT_TRUE(convert->isDown()) << "pressable again";
+    }
+}
+
+TEST_F(NavigatorTest, AModalRouteWhoseFocusOwnerIsGoneLeavesNoFocusInTheClosedRoute) {
+    state::Navigator navigator;
+    navigator.resize(400, 300);
+    navigator.push([] { return pageWithButtons(); });
+    navigator.show();
+    QApplication::setActiveWindow(&navigator);
+    auto* convert = navigator.findChild<QPushButton*>("convert");
+    convert->setFocus();
+    state::showDialog(convert, [] { return modalWithButtons("modal"); });
+    ASSERT_EQ(focusName(), "modalFirst");
+    delete convert;
+    navigator.pop();
+    EXPECT_EQ(focusName(), "none");
 }
 
 TEST_F(NavigatorTest, NoNavigatorMeansNoDialog) {

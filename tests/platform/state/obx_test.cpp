@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "state/rx.h"
@@ -135,6 +136,53 @@ TEST(Obx, AnEmptyBuildTakesNoSpaceAndComesBack) {
     turn();
     EXPECT_FALSE(region->isHidden());
     EXPECT_NE(region->findChild<QLabel*>("label"), nullptr);
+}
+
+TEST(Obx, TheControlThatHadTheFocusHasItAgainAfterARebuild) {
+    state::Rx<int> cell(0);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    // Two buttons of one object name, told apart by their accessible names; a label in between.
+    auto* region = new state::Obx([&] {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        for (const QString& name : {QStringLiteral("Select"), QStringLiteral("Convert")}) {
+            auto* button = new QPushButton(name + QString::number(cell()));
+            button->setObjectName("actionButton");
+            button->setAccessibleName(name);
+            column->addWidget(button);
+        }
+        column->addWidget(label(QString::number(cell())));
+        return box;
+    });
+    layout->addWidget(region);
+    auto* outside = new QPushButton("outside");
+    layout->addWidget(outside);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    turn();
+
+    struct Case {
+        QString focused;  // accessible name of the button focused before the rebuild
+    };
+    for (const Case& c : {Case{"Convert"}, Case{"Select"}}) {
+        for (QPushButton* button : region->findChildren<QPushButton*>())
+            if (button->accessibleName() == c.focused) button->setFocus();
+        cell = cell.peek() + 1;
+        turn();
+        turn();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused) << c.focused.toStdString();
+        EXPECT_EQ(focused->accessibleName(), c.focused);
+        EXPECT_EQ(static_cast<QPushButton*>(focused)->text(), c.focused + QString::number(cell.peek()))
+            << "the button of the new build";
+    }
+    // Focus outside the region stays where it is.
+    outside->setFocus();
+    cell = cell.peek() + 1;
+    turn();
+    turn();
+    EXPECT_EQ(QApplication::focusWidget(), outside);
 }
 
 }  // namespace

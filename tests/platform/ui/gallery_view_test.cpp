@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,6 +95,85 @@ TEST_F(GalleryViewTest, AZoomedPictureIsPannedNotPaged) {
     QTest::qWait(400);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(gallery->currentIndex(), 2);
+}
+
+TEST_F(GalleryViewTest, TheKeysPageFromTheCurrentPageWithinTheEnds) {
+    struct Case {
+        Qt::Key key;
+        int from, expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, 2, 3},  {Qt::Key_Left, 2, 1},   {Qt::Key_PageDown, 2, 3},
+        {Qt::Key_PageUp, 2, 1}, {Qt::Key_Home, 2, 0},   {Qt::Key_End, 2, 4},
+        {Qt::Key_Right, 4, 4},  {Qt::Key_PageUp, 0, 0}, {Qt::Key_Down, 2, 2},  // up and down do not page
+    };
+    for (const Case& c : cases) {
+        gallery->goToPage(c.from, false);
+        QTest::keyClick(gallery.get(), c.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gallery->currentIndex() == c.expected; }, 2000))
+            << "key " << c.key << " from " << c.from << " gave " << gallery->currentIndex();
+    }
+}
+
+TEST_F(GalleryViewTest, PlusAndMinusZoomWithinTheLimitsAndZeroReturnsToContained) {
+    // Contained at 2, at most 16.
+    QTest::keyClick(gallery.get(), Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(gallery->scale(), 2.0) << "not below the contained scale";
+    QTest::keyClick(gallery.get(), Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(gallery->scale(), 2.5);
+    QTest::keyClick(gallery.get(), Qt::Key_Equal);
+    EXPECT_DOUBLE_EQ(gallery->scale(), 3.125);
+    QTest::keyClick(gallery.get(), Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(gallery->scale(), 2.5);
+    for (int i = 0; i < 20; ++i) QTest::keyClick(gallery.get(), Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(gallery->scale(), 16.0) << "not above four times the covering scale";
+    QTest::keyClick(gallery.get(), Qt::Key_0);
+    EXPECT_DOUBLE_EQ(gallery->scale(), 2.0);
+}
+
+TEST_F(GalleryViewTest, OnAZoomedPictureTheArrowsMoveItAndThePageKeysStillPage) {
+    // Pictures whose every column has its own colour, so that a move shows.
+    ui::GalleryView view(3, [](int) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        for (int x = 0; x < 200; ++x)
+            for (int y = 0; y < 100; ++y) image.setPixelColor(x, y, QColor(x, y * 2, 255 - x));
+        return image;
+    });
+    view.setPageInsets(QMargins(0, 0, 0, 0));
+    view.resize(400, 400);
+    view.show();
+    view.setScale(8.0);
+    struct Case {
+        Qt::Key key;
+    };
+    for (const Case c : {Case{Qt::Key_Right}, Case{Qt::Key_Left}, Case{Qt::Key_Down}, Case{Qt::Key_Up}}) {
+        const QImage before = view.grab().toImage();
+        QTest::keyClick(&view, c.key);
+        EXPECT_NE(view.grab().toImage(), before) << "key " << c.key << " moved the picture";
+        EXPECT_EQ(view.currentIndex(), 0) << "key " << c.key << " did not page";
+        EXPECT_DOUBLE_EQ(view.scale(), 8.0);
+    }
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.currentIndex() == 1; }, 2000));
+    EXPECT_DOUBLE_EQ(view.scale(), view.minimumScale()) << "the next page opens contained";
+}
+
+TEST_F(GalleryViewTest, KeysItDoesNotUseGoToItsParent) {
+    QWidget parent;
+    struct Catcher : QObject {
+        int escapes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                ++escapes;
+            return false;
+        }
+    } catcher;
+    gallery->setParent(&parent);
+    parent.installEventFilter(&catcher);
+    parent.show();
+    QTest::keyClick(gallery.get(), Qt::Key_Escape);
+    EXPECT_EQ(catcher.escapes, 1);
+    gallery->setParent(nullptr);
 }
 
 }  // namespace

@@ -187,6 +187,34 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"uneven", {1000, 0, 301, 151}, {1000, 0, 201, 101}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Win32Layer, MonitorInfoGivesEachScreenInPhysicalPixelsFromItsOrigin) {
+    struct Case {
+        POINT point;
+        RECT expected;
+        DWORD flags;
+    };
+    const Case cases[] = {
+        {{10, 10}, {0, 0, 1000, 800}, MONITORINFOF_PRIMARY},
+        {{1200, 10}, {1000, 0, 2500, 1200}, 0},  // 1000 x 800 at 1.5
+    };
+    for (const Case& c : cases) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(c.point, MONITOR_DEFAULTTONEAREST), &info));
+        auto rect = [](const RECT& r) {
+            return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+        };
+        EXPECT_EQ(rect(info.rcMonitor), rect(c.expected)) << c.point.x;
+        EXPECT_EQ(rect(info.rcWork), rect(c.expected)) << c.point.x;  // no panels on these screens
+        EXPECT_EQ(info.dwFlags, c.flags) << c.point.x;
+    }
+    MONITORINFO unsized{};
+    EXPECT_FALSE(GetMonitorInfoW(MonitorFromPoint({10, 10}, MONITOR_DEFAULTTONEAREST), &unsized));
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetMonitorInfoW(nullptr, &info));
+}
+
 TEST_F(Win32Layer, CloseRequestGoesThroughTheProcedureToDestroy) {
     HWND window = create(0, 0, 200, 100);
     ASSERT_NE(window, nullptr);
