@@ -91,7 +91,7 @@ protected:
         for (ui::Card* candidate : host.root->findChildren<ui::Card*>(QStringLiteral("converterCard")))
             if (candidate->isVisible() && candidate->accessibleName() == "PDF to PNG") card = candidate;
         ASSERT_TRUE(card);
-        card->tap();
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
         ASSERT_TRUE(waitUntil([&] { return find("pdfConverterPage") != nullptr; }));
         auto* page = find<PdfConverterPageState>("pdfConverterPage");
         PdfConverterController& controller = *page->controller();
