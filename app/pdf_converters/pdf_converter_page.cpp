@@ -15,7 +15,6 @@
 #include "pdf_converters/pdf_progress_text.h"
 #include "state/navigator.h"
 #include "state/obx.h"
-#include "ui/tap_button.h"
 #include "ui/grid_view.h"
 #include "ui/progress.h"
 #include "ui/scaffold.h"

@@ -19,7 +19,6 @@
 #include "frame/main.h"
 #include "pdf_converters/pdf_converter_page.h"
 #include "test_application.h"
-#include "ui/card.h"
 #include "ui/text_field.h"
 
 namespace {
@@ -87,11 +86,11 @@ protected:
         ASSERT_TRUE(home);
         QTest::keyClicks(home->searchController()->lineEdit(), QStringLiteral("PDF To PNG"));
         processEventsFor(100);
-        ui::Card* card = nullptr;
-        for (ui::Card* candidate : host.root->findChildren<ui::Card*>(QStringLiteral("converterCard")))
+        QAbstractButton* card = nullptr;
+        for (auto* candidate : host.root->findChildren<QAbstractButton*>(QStringLiteral("converterCard")))
             if (candidate->isVisible() && candidate->accessibleName() == "PDF to PNG") card = candidate;
         ASSERT_TRUE(card);
-        card->tap();
+        card->click();
         ASSERT_TRUE(waitUntil([&] { return find("pdfConverterPage") != nullptr; }));
         auto* page = find<PdfConverterPageState>("pdfConverterPage");
         PdfConverterController& controller = *page->controller();
