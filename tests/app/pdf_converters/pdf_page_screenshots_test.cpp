@@ -19,7 +19,6 @@
 #include "frame/main.h"
 #include "pdf_converters/pdf_converter_page.h"
 #include "test_application.h"
-#include "ui/tap_button.h"
 #include "ui/text_field.h"
 
 namespace {
@@ -87,9 +86,8 @@ protected:
         ASSERT_TRUE(home);
         QTest::keyClicks(home->searchController()->lineEdit(), QStringLiteral("PDF To PNG"));
         processEventsFor(100);
-        ui::TapButton* card = nullptr;
-        for (ui::TapButton* candidate :
-             host.root->findChildren<ui::TapButton*>(QStringLiteral("converterCard")))
+        QAbstractButton* card = nullptr;
+        for (auto* candidate : host.root->findChildren<QAbstractButton*>(QStringLiteral("converterCard")))
             if (candidate->isVisible() && candidate->accessibleName() == "PDF to PNG") card = candidate;
         ASSERT_TRUE(card);
         card->click();
