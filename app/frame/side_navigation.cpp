@@ -49,9 +49,10 @@ public:
         setFill(selected ? kAccent : Qt::transparent);
         m_icon->setColor(selected ? Qt::white : kMuted);
         m_label->setFont(ui::Theme::current().font(14, selected ? 700 : 500));
-        QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, selected ? Qt::white : kMuted);
-        m_label->setPalette(palette);
+        // A style sheet, not the palette: the theme's style sheet on the root would draw the label in
+        // the page's text colour, dark on the dark panel.
+        m_label->setStyleSheet(
+            QStringLiteral("color: %1;").arg((selected ? QColor(Qt::white) : kMuted).name()));
     }
 
 private:
