@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Times the animated rows (GIF to PNG, GIF to ICO) of our worker runner against ImageMagick's convert
 and libvips' vips on animated GIFs, every frame in all three tools: PNG deflate level 6 with the Paeth
-filter (convert writes an animated PNG, vips one tall picture of the frames), 256 x 256 icons with a box
-filter. Medians of --runs runs after a warm-up, the commands taking turns; ratios ours/vips and
-ours/faster (the faster of convert and vips).
+filter (convert writes a PNG per frame, as its animated PNG writer needs ffmpeg; vips one tall
+picture of the frames), 256 x 256 icons with a box filter. Medians of --runs runs after a warm-up, the
+commands taking turns; ratios ours/vips and ours/faster (the faster of convert and vips).
 """
 
 import argparse
@@ -19,7 +19,7 @@ def commands(worker, row, source, out_dir):
     src = shlex.quote(str(source))
     if row == "GIF TO PNG":
         return (f"{worker} convertGifToPng {src} {out_dir / 'ours.png'}",
-                f"{CONVERT} {src} -coalesce {PNG_IM} APNG:{out_dir / 'convert.png'}",
+                f"{CONVERT} {src} -coalesce {PNG_IM} {out_dir / 'convert-%03d.png'}",
                 f"{VIPS} copy {src}'[n=-1]' {out_dir / 'vips.png'}'{PNG_VIPS}'")
     temporary = out_dir / "vips-icon.v"
     return (f"{worker} convertGifToIco {src} {out_dir / 'ours.ico'}",
