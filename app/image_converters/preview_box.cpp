@@ -1,12 +1,11 @@
 #include "image_converters/preview_box.h"
 
-#include <cmath>
-
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "frame/window_height_share.h"
 #include "ui/focus_ring.h"
 
 namespace morphello {
@@ -38,11 +37,7 @@ PreviewBox::PreviewBox(QWidget* content, QWidget* parent)
     setAccessibleDescription(QStringLiteral("Tap to pick a file"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_content->setParent(this);
-}
-
-QSize PreviewBox::sizeHint() const {
-    const int height = m_window ? static_cast<int>(std::lround(kHeightShare * m_window->height())) : 0;
-    return {QAbstractButton::sizeHint().width(), height};
+    new WindowHeightShare(this, kHeightShare);
 }
 
 void PreviewBox::paintEvent(QPaintEvent*) {
@@ -57,27 +52,6 @@ void PreviewBox::paintEvent(QPaintEvent*) {
 void PreviewBox::resizeEvent(QResizeEvent* event) {
     TapTarget::resizeEvent(event);
     m_content->setGeometry(rect());
-}
-
-void PreviewBox::showEvent(QShowEvent* event) {
-    TapTarget::showEvent(event);
-    followWindow();
-}
-
-// The box's height is a share of the window's, read whenever the window changes size.
-void PreviewBox::followWindow() {
-    QWidget* top = window();
-    if (top != m_window) {
-        if (m_window) m_window->removeEventFilter(this);
-        m_window = top;
-        top->installEventFilter(this);
-    }
-    setFixedHeight(sizeHint().height());
-}
-
-bool PreviewBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Resize) setFixedHeight(sizeHint().height());
-    return TapTarget::eventFilter(watched, event);
 }
 
 }  // namespace morphello

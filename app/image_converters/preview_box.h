@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QPointer>
 
 // The tappable parts of an image converter page that are not the shared buttons: the preview box and
 // the placeholder tile inside it. Both are buttons for assistive technology (role and name), take
@@ -27,19 +26,13 @@ public:
     static constexpr double kHeightShare = 0.4;
 
     explicit PreviewBox(QWidget* content, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void followWindow();
-
     QWidget* m_content;
-    QPointer<QWidget> m_window;
 };
 
 }  // namespace morphello

@@ -1,8 +1,5 @@
 #include "pdf_converters/pdf_converter_page.h"
 
-#include <cmath>
-
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,6 +8,7 @@
 #include "frame/convert_button.h"
 #include "frame/saved_dialog.h"
 #include "frame/upload_placeholder.h"
+#include "frame/window_height_share.h"
 #include "pdf_converters/page_views.h"
 #include "pdf_converters/pdf_progress_text.h"
 #include "state/navigator.h"
@@ -33,36 +31,6 @@ QLabel* text(const QString& content, int pixelSize, int weight = 400) {
     label->setFont(ui::Theme::current().font(pixelSize, weight));
     return label;
 }
-
-// Keeps `box` at `share` of its window's height: set when it is shown (a body is built before it is in
-// the window) and again whenever the window changes size.
-class WindowHeightShare : public QObject {
-public:
-    WindowHeightShare(QWidget* box, double share) : QObject(box), m_box(box), m_share(share) {
-        box->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && event->type() == QEvent::Show) {
-            if (m_window != m_box->window()) {
-                if (m_window) m_window->removeEventFilter(this);
-                m_window = m_box->window();
-                m_window->installEventFilter(this);
-            }
-            follow();
-        } else if (watched == m_window && event->type() == QEvent::Resize) {
-            follow();
-        }
-        return false;
-    }
-
-private:
-    void follow() { m_box->setFixedHeight(int(std::lround(m_window->height() * m_share))); }
-
-    QWidget* m_box;
-    double m_share;
-    QPointer<QWidget> m_window;
-};
 
 }  // namespace
 
@@ -184,7 +152,7 @@ QWidget* PdfConverterPageState::buildPickView() {
     auto* area = new ui::TapButton;
     area->setObjectName(QStringLiteral("pickArea"));
     area->setAccessibleName(QStringLiteral("Select Pdf File"));
-    new WindowHeightShare(area, 0.4);
+    new morphello::WindowHeightShare(area, 0.4);
     connect(area, &QAbstractButton::clicked, this,
             [this] { [[maybe_unused]] QCoro::Task<> started = m_controller->pickPdf(); });
     auto* centre = new QVBoxLayout(area);
