@@ -8,6 +8,7 @@
 #include "services/key_value_store.h"
 #include "services/run_in_worker.h"
 #include "services/window_size.h"
+#include "ui/accessible_role.h"
 #include "ui/assets.h"
 
 namespace morphello {
@@ -15,6 +16,7 @@ namespace morphello {
 QCoro::Task<> main() {
     vellum::client::ensureInitialized();
     ui::setAssetsRoot(QString::fromStdString(vellum::client::appHost()->assetsPath()));
+    ui::installAccessibleInterfaces();
     // A window closed during a conversion ends the program with the worker still decoding.
     qAddPostRoutine(&services::finishBackgroundWork);
 
