@@ -19,9 +19,16 @@ namespace imaging::detail {
 
 namespace {
 
-// Large enough that restarting the dictionary costs nothing measurable (under 0.1 % of the output),
-// small enough that the rows and output in flight on every core stay a small share of the picture.
-constexpr uint64_t stripeBytes = 1u << 20;
+// Stripes of 1 MiB are large enough that restarting the dictionary costs nothing measurable (under
+// 0.1 % of the output), and small enough that the rows and output in flight on every core stay a small
+// share of the picture. Data of a few MiB (a rendered page) is cut finer, into 16 stripes of down to
+// 256 KiB, so that the cores of a desktop machine all get some. The cut depends on the data alone: the
+// same picture gives the same bytes whatever the number of threads.
+uint64_t stripeBytesFor(uint64_t totalBytes) {
+    return std::clamp<uint64_t>(totalBytes / 16, uint64_t(256) << 10, uint64_t(1) << 20);
+}
+
+const uint8_t zlibHeader[2] = {0x78, 0x9c};  // deflate, 32K window, default level, no dictionary
 
 using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
 
@@ -72,11 +79,60 @@ size_t makeContinuable(uint8_t* data, size_t size) {
     return size + 4;
 }
 
+// The fastest level, asked for where the bytes are decoded again at once (the pages of the PDF
+// helper). There zlib's own fast deflate, flushed to a byte boundary, does better than libdeflate: on a
+// rendered page, whose filtered rows are long runs of one value, libdeflate's level 1 and the inflate
+// that finds its final block took 24 ms where zlib took 10 ms, for 15 % more output.
+constexpr int zlibLevel = 1;
+
 // What each thread that compresses stripes keeps from one stripe to the next.
-struct StripeCompressor {
-    explicit StripeCompressor(int level) : compressor(makeCompressor(level)) {}
-    Compressor compressor;
+class StripeCompressor {
+public:
+    explicit StripeCompressor(int level) : m_level(level), m_compressor(nullptr, libdeflate_free_compressor) {
+        if (level != zlibLevel) {
+            m_compressor = makeCompressor(level);
+        } else if (deflateInit2(&m_zlib, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    ~StripeCompressor() {
+        if (!m_compressor) deflateEnd(&m_zlib);
+    }
+    StripeCompressor(const StripeCompressor&) = delete;
+    StripeCompressor& operator=(const StripeCompressor&) = delete;
+
+    // Room enough for `length` bytes compressed as one stripe.
+    size_t bound(size_t length) {
+        return m_compressor ? libdeflate_deflate_compress_bound(m_compressor.get(), length) + 5
+                            : deflateBound(&m_zlib, uLong(length)) + 6;
+    }
+
+    // Compresses `length` bytes at `rows` as raw deflate into `out`, which has room for bound(length).
+    // The last stripe ends with a final block; the others on a byte boundary after an empty stored block,
+    // so that the next stripe can follow. Returns the size written.
+    size_t compress(const uint8_t* rows, size_t length, uint8_t* out, size_t capacity, bool last) {
+        if (!m_compressor) {
+            if (deflateReset(&m_zlib) != Z_OK) throw std::logic_error("zlib deflate cannot be reset");
+            m_zlib.next_in = const_cast<uint8_t*>(rows);
+            m_zlib.avail_in = uInt(length);
+            m_zlib.next_out = out;
+            m_zlib.avail_out = uInt(capacity);
+            const int rc = deflate(&m_zlib, last ? Z_FINISH : Z_SYNC_FLUSH);
+            if (rc != (last ? Z_STREAM_END : Z_OK) || m_zlib.avail_in != 0 || m_zlib.avail_out == 0)
+                throw std::logic_error("zlib output exceeded its bound");
+            return capacity - m_zlib.avail_out;
+        }
+        const size_t size = libdeflate_deflate_compress(m_compressor.get(), rows, length, out, capacity - 5);
+        if (size == 0) throw std::logic_error("libdeflate output exceeded its bound");
+        return last ? size : makeContinuable(out, size);
+    }
+
     std::unique_ptr<uint8_t[]> rows;
+
+private:
+    int m_level;
+    Compressor m_compressor;
+    z_stream m_zlib{};
 };
 
 struct Stripe {
@@ -91,18 +147,22 @@ struct Stripe {
 
 void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMaker& makeRows,
                   const ByteSink& sink) {
-    const uint64_t rowsPerStripe = std::max<uint64_t>(1, stripeBytes / rowBytes);
+    const uint64_t rowsPerStripe = std::max<uint64_t>(1, stripeBytesFor(rowCount * rowBytes) / rowBytes);
     const uint64_t stripeCount = (rowCount + rowsPerStripe - 1) / rowsPerStripe;
     if (stripeCount <= 1) {
-        Compressor compressor = makeCompressor(level);
+        StripeCompressor compressor(level);
         const size_t length = size_t(rowCount * rowBytes);
         std::unique_ptr<uint8_t[]> rows(new uint8_t[length]);
         makeRows(0, rowCount, rows.get());
-        const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), length);
+        const size_t bound = compressor.bound(length);
         std::unique_ptr<uint8_t[]> out(new uint8_t[bound]);
-        const size_t size = libdeflate_zlib_compress(compressor.get(), rows.get(), length, out.get(), bound);
-        if (size == 0) throw std::logic_error("libdeflate output exceeded its bound");
+        const size_t size = compressor.compress(rows.get(), length, out.get(), bound, true);
+        const uint32_t adler = libdeflate_adler32(1, rows.get(), length);
+        sink(zlibHeader, 2);
         sink(out.get(), size);
+        const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
+                                    uint8_t(adler)};
+        sink(trailer, 4);
         return;
     }
 
@@ -132,12 +192,9 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
             std::lock_guard lock(mutex);
             if (!spare.empty()) stripe.data = std::move(spare.back()), spare.pop_back();
         }
-        const size_t capacity = libdeflate_deflate_compress_bound(c.compressor.get(), rowsSize) + 5;
+        const size_t capacity = c.bound(rowsSize);
         if (!stripe.data) stripe.data.reset(new uint8_t[capacity]);
-        stripe.size = libdeflate_deflate_compress(c.compressor.get(), c.rows.get(), length, stripe.data.get(),
-                                                  capacity - 5);
-        if (stripe.size == 0) throw std::logic_error("libdeflate output exceeded its bound");
-        if (i + 1 < stripeCount) stripe.size = makeContinuable(stripe.data.get(), stripe.size);
+        stripe.size = c.compress(c.rows.get(), length, stripe.data.get(), capacity, i + 1 == stripeCount);
         stripe.ready = true;
         std::lock_guard lock(mutex);
         stripes[i] = std::move(stripe);
@@ -169,8 +226,7 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
     // compressed here: the pool may be busy with other work, or have no thread at all.
     std::optional<StripeCompressor> own;
     try {
-        const uint8_t header[2] = {0x78, 0x9c};  // deflate, 32K window, default level, no dictionary
-        sink(header, 2);
+        sink(zlibHeader, 2);
         uLong adler = 1;
         bool failed = false;
         for (uint64_t i = 0; i < stripeCount && !failed; ++i) {

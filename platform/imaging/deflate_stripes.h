@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-// One zlib stream made from rows of data, compressed with libdeflate in horizontal stripes on several
-// threads of the worker pool when the data is large.
+// One zlib stream made from rows of data, compressed with libdeflate (zlib at level 1) in horizontal
+// stripes on several threads of the worker pool when the data is large.
 namespace imaging::detail {
 
 // Fills `rowCount` rows of `rowBytes` bytes each into `dst`, starting with row `firstRow`. Called from
@@ -14,7 +14,7 @@ using RowMaker = std::function<void(uint64_t firstRow, uint64_t rowCount, uint8_
 using ByteSink = std::function<void(const uint8_t* data, size_t size)>;
 
 // Compresses `rowCount` rows of `rowBytes` bytes at deflate `level` into one zlib stream passed to `sink`.
-// Data that fits in one stripe is a single libdeflate zlib stream. Larger data is cut into stripes of
+// Data that fits in one stripe is compressed in one piece. Larger data is cut into stripes of
 // whole rows, each compressed on its own (over the worker pool, the calling thread taking part) as raw
 // deflate that ends on a byte boundary with an empty stored block; only the last stripe's final block keeps
 // BFINAL, and the Adler-32 is combined over all stripes. Blocks until done; rethrows what a worker threw.

@@ -154,17 +154,24 @@ TEST(PngEncoder, DeflateLevelSix) {
 }
 
 // Large pictures are compressed in stripes joined into one stream that zlib, libdeflate and libspng
-// read back to the same bytes.
+// read back to the same bytes, at the default level (libdeflate's stripes) and at level 1 (zlib's).
 TEST(PngEncoder, StripedStreamIsOneValidZlibStream) {
     const Image cases[] = {noisyImage(1500, 1300, 4, 8), noisyImage(1001, 700, 3, 16),
                            noisyImage(4000, 900, 1, 8), randomImage(1200, 1000, 3)};
-    for (const Image& image : cases) {
-        SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
-        const Bytes png = encodePng(image);
+    for (const auto& [image, level] : {std::pair{&cases[0], 6},
+                                       {&cases[1], 6},
+                                       {&cases[2], 6},
+                                       {&cases[3], 6},
+                                       {&cases[0], 1},
+                                       {&cases[2], 1},
+                                       {&cases[3], 1}}) {
+        SCOPED_TRACE(std::to_string(image->width) + " x " + std::to_string(image->height) + ", level " +
+                     std::to_string(level));
+        const Bytes png = encodePng(*image, PngOptions{level});
         const Bytes stream = idatStream(png);
         EXPECT_EQ(stream[0], 0x78);
         EXPECT_EQ(stream[1], 0x9c);
-        const size_t filteredSize = (rowBytes(image) + 1) * image.height;
+        const size_t filteredSize = (rowBytes(*image) + 1) * image->height;
         const Bytes filtered = zlibInflate(stream, filteredSize);  // also checks the Adler-32
 
         libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
@@ -177,11 +184,11 @@ TEST(PngEncoder, StripedStreamIsOneValidZlibStream) {
         EXPECT_EQ(produced, filteredSize);
         EXPECT_TRUE(again == filtered);
 
-        Bytes stored = spngDecode(png, image.frameBytes());
-        if (image.bitDepth == 16)
+        Bytes stored = spngDecode(png, image->frameBytes());
+        if (image->bitDepth == 16)
             for (size_t i = 0; i < stored.size(); i += 2) std::swap(stored[i], stored[i + 1]);
-        EXPECT_TRUE(stored == image.frames[0].data);
-        expectSamePicture(*decodePng(png), image);
+        EXPECT_TRUE(stored == image->frames[0].data);
+        expectSamePicture(*decodePng(png), *image);
     }
 }
 

@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
     Codecs, PoolSize,
     testing::Values(PoolCase{"animatedPng", [] { return encodePng(patternImage(300, 120, 4, 8, 37)); }},
                     PoolCase{"stripedPng", [] { return encodePng(patternImage(1200, 1000, 3)); }},
+                    PoolCase{"stripedFastPng",
+                             [] {
+                                 return encodePng(patternImage(1200, 1000, 3), {1, PngFilter::Up});
+                             }},
                     PoolCase{"icoFrames", [] { return encodeIco(patternImage(64, 64, 4, 8, 23)); }},
                     PoolCase{
                         "stripedJpeg",

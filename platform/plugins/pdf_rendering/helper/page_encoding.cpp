@@ -1,5 +1,9 @@
 #include "page_encoding.h"
 
+#include <algorithm>
+
+#include "workers/pool.h"
+
 namespace pdf_helper {
 
 namespace {
@@ -7,25 +11,47 @@ namespace {
 // ARGB32 is B, G, R, A in memory on the little-endian machines this runs on.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 
-imaging::Image pixelsOf(const QImage& page, uint8_t channels) {
-    imaging::Image image = imaging::makeImage(uint32_t(page.width()), uint32_t(page.height()), channels);
-    uint8_t* out = image.frames[0].data.data();
-    for (int y = 0; y < page.height(); ++y) {
-        const uint8_t* in = page.constScanLine(y);
-        if (channels == 4) {
-            for (int x = 0; x < page.width(); ++x, in += 4, out += 4) {
-                out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
-            }
+void copyRowAsRgba(const uint8_t* in, size_t width, uint8_t* out) {
+    for (size_t x = 0; x < width; ++x, in += 4, out += 4)
+        out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
+}
+
+// Over white: c * a + 255 * (1 - a), rounded; exact at a = 0 and a = 255, which most pixels of a page
+// are (paper and ink), so those take no division.
+void copyRowOverWhite(const uint8_t* in, size_t width, uint8_t* out) {
+    for (size_t x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned a = in[3];
+        if (a == 255) {
+            out[0] = in[2], out[1] = in[1], out[2] = in[0];
+        } else if (a == 0) {
+            out[0] = out[1] = out[2] = 255;
         } else {
-            // Over white: c * a + 255 * (1 - a), rounded; exact at a = 0 and a = 255.
-            for (int x = 0; x < page.width(); ++x, in += 4, out += 3) {
-                const unsigned a = in[3], rest = 255 - a;
-                out[0] = uint8_t((in[2] * a + 255 * rest + 127) / 255);
-                out[1] = uint8_t((in[1] * a + 255 * rest + 127) / 255);
-                out[2] = uint8_t((in[0] * a + 255 * rest + 127) / 255);
-            }
+            const unsigned rest = 255 - a;
+            out[0] = uint8_t((in[2] * a + 255 * rest + 127) / 255);
+            out[1] = uint8_t((in[1] * a + 255 * rest + 127) / 255);
+            out[2] = uint8_t((in[0] * a + 255 * rest + 127) / 255);
         }
     }
+}
+
+// The page's pixels in the codec library's layout, copied in bands of rows over the worker pool: on
+// one thread the copy of a large page took about as long as its encode on all of them.
+imaging::Image pixelsOf(const QImage& page, uint8_t channels) {
+    imaging::Image image = imaging::makeImage(uint32_t(page.width()), uint32_t(page.height()), channels);
+    const size_t width = size_t(page.width()), height = size_t(page.height());
+    uint8_t* pixels = image.frames[0].data.data();
+    constexpr size_t bandRows = 64;
+    workers::parallelFor((height + bandRows - 1) / bandRows, [&](size_t band) {
+        for (size_t y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
+            const uint8_t* in = page.constScanLine(int(y));
+            uint8_t* out = pixels + y * width * channels;
+            if (channels == 4) {
+                copyRowAsRgba(in, width, out);
+            } else {
+                copyRowOverWhite(in, width, out);
+            }
+        }
+    });
     return image;
 }
 

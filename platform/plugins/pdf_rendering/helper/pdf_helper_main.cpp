@@ -2,6 +2,7 @@
 // over its standard input and output (the frames of helper_frames.h carrying the calls of
 // helper_calls.h). It lives in a process of its own so that a document that crashes or hangs the
 // rendering library takes only this process with it. It ends when its input closes.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -150,6 +151,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pages come one after another, mostly of one size: their buffers are taken again from the heap
+    // instead of being mapped anew, and cleared by the kernel, for every page (the codec library asks
+    // for a mapping of its own for each buffer of 1 MiB or more, for the program's sake). Up to
+    // 128 MiB of freed memory stays in the heap for the next page; a buffer over 64 MiB (a page near
+    // the pixel budget) is still a mapping of its own.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     const rlimit memory{kMemoryLimitBytes, kMemoryLimitBytes};
     setrlimit(RLIMIT_DATA, &memory);
     QCoreApplication application(argc, argv);
