@@ -14,6 +14,7 @@
 #include "state/obx.h"
 #include "ui/icons.h"
 #include "ui/progress.h"
+#include "ui/tap_button.h"
 #include "ui/theme.h"
 
 namespace morphello {
@@ -65,7 +66,8 @@ QWidget* centred(QWidget* child) {
 // The still placeholder in a 100 x 100 tile of its own: a tap on it runs the tile's handler, not the
 // box's.
 QWidget* placeholderTile(const ImageConverterScreen& screen) {
-    auto* tile = new TapTarget(QStringLiteral("Upload an image"));
+    auto* tile = new ui::TapButton;
+    tile->setAccessibleName(QStringLiteral("Upload an image"));
     tile->setObjectName(QStringLiteral("placeholderTile"));
     tile->setFixedSize(kTileSide, kTileSide);
     auto* layout = new QVBoxLayout(tile);

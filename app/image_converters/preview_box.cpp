@@ -1,12 +1,12 @@
 #include "image_converters/preview_box.h"
 
-#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "frame/window_height_share.h"
 #include "ui/focus_ring.h"
+#include "ui/tap_button.h"
 
 namespace morphello {
 
@@ -14,25 +14,10 @@ namespace {
 constexpr qreal kRadius = 16;
 }
 
-TapTarget::TapTarget(const QString& accessibleName, QWidget* parent) : QAbstractButton(parent) {
-    setAccessibleName(accessibleName);
+PreviewBox::PreviewBox(QWidget* content, QWidget* parent) : QAbstractButton(parent), m_content(content) {
+    setAccessibleName(QStringLiteral("Image preview"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-}
-
-void TapTarget::paintEvent(QPaintEvent*) {}
-
-// Space is QAbstractButton's own; Enter presses too, as it does on the other buttons of the page.
-void TapTarget::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-PreviewBox::PreviewBox(QWidget* content, QWidget* parent)
-    : TapTarget(QStringLiteral("Image preview"), parent), m_content(content) {
     setObjectName(QStringLiteral("previewBox"));
     setAccessibleDescription(QStringLiteral("Tap to pick a file"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -49,8 +34,12 @@ void PreviewBox::paintEvent(QPaintEvent*) {
     ui::paintFocusRingIfShown(painter, this, path);
 }
 
+void PreviewBox::keyPressEvent(QKeyEvent* event) {
+    if (!ui::pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
+}
+
 void PreviewBox::resizeEvent(QResizeEvent* event) {
-    TapTarget::resizeEvent(event);
+    QAbstractButton::resizeEvent(event);
     m_content->setGeometry(rect());
 }
 
