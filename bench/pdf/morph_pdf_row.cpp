@@ -4,7 +4,8 @@
 // With --zip the pages are then saved as the row's archive into FOLDER as well.
 //
 // Prints one line: "pages N of M", then "error: TEXT" when the row reported one, then the seconds
-// the conversion took and the peak resident memory in KiB of this process and of the helper.
+// the conversion took once the helper was running (as it is after a pick in the program) and the peak
+// resident memory in KiB of this process and of the helper.
 // Exit 0 when the row ended without a message, 3 when it showed one, 2 for a usage error.
 #include <sys/resource.h>
 
@@ -97,11 +98,13 @@ int main(int argc, char** argv) {
 
         controller->pdfPath = QString::fromLocal8Bit(argv[2]);
         if (controller->row().pickTestIsFlag) controller->isPdfPicked = true;
+        // Read first, as the pick's first-page image does in the program: the helper is running by
+        // the time Convert is tapped, so "seconds" is the wait the user sees.
+        pageCount = QCoro::waitFor(pageCountOf(controller->pdfPath.peek()));
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(controller->convertPdf());
         const double seconds = timer.nsecsElapsed() / 1e9;
-        pageCount = QCoro::waitFor(pageCountOf(controller->pdfPath.peek()));
         if (zip) QCoro::waitFor(controller->saveZip());
         std::printf("pages %lld of %d\nseconds %.3f\n",
                     static_cast<long long>(controller->pages.peek().size()), pageCount, seconds);

@@ -53,11 +53,15 @@ def main():
     parser.add_argument("pdfs", nargs="+")
     args = parser.parse_args()
     rows = args.rows.split(",")
-    print("| document | row | ours s | mutool s | pdftoppm s | ours / faster peer | ours peak MiB | mutool MiB | pdftoppm MiB |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    # "ours s" is the whole process, as the peers are; "in program s" the conversion alone with the
+    # helper already running, as after a pick in the program.
+    print("| document | row | ours s | in program s | mutool s | pdftoppm s | ours / faster peer | in program / faster peer "
+          "| ours peak MiB | mutool MiB | pdftoppm MiB |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for pdf in args.pdfs:
         for row in rows:
             results = {"ours": [], "mutool": [], "pdftoppm": []}
+            converting = []
             for _ in range(args.runs):
                 for name in results:
                     folder = tempfile.mkdtemp(prefix="pdf-bench-")
@@ -66,14 +70,17 @@ def main():
                         if name == "ours":
                             lines = dict(l.split(" ", 1) for l in out.splitlines() if " " in l)
                             rss = max(int(lines["rss_kib"]), int(lines["helper_rss_kib"]))
+                            converting.append(float(lines["seconds"]))
                         results[name].append((took, rss))
                     finally:
                         shutil.rmtree(folder)
             med = {name: (statistics.median(t for t, _ in v), max(r for _, r in v) / 1024) for name, v in results.items()}
             faster = min(med["mutool"][0], med["pdftoppm"][0])
-            print("| %s | PDF To %s | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f |" % (
-                os.path.basename(pdf), row, med["ours"][0], med["mutool"][0], med["pdftoppm"][0],
-                med["ours"][0] / faster, med["ours"][1], med["mutool"][1], med["pdftoppm"][1]), flush=True)
+            in_program = statistics.median(converting)
+            print("| %s | PDF To %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f |" % (
+                os.path.basename(pdf), row, med["ours"][0], in_program, med["mutool"][0], med["pdftoppm"][0],
+                med["ours"][0] / faster, in_program / faster, med["ours"][1], med["mutool"][1], med["pdftoppm"][1]),
+                flush=True)
     if args.memory_pair:
         print()
         print("| row | peak MiB, %s | peak MiB, %s | ratio |" % tuple(os.path.basename(p) for p in args.memory_pair))
