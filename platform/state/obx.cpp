@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QApplication>
-
 #include <QMetaObject>
 #include <QPointer>
 #include <QVBoxLayout>

@@ -169,8 +169,6 @@ TEST(ConvertButton, aTapOutsideFileRequiredClosesIt) {
     morphello::showFileRequiredDialog(window.page(), "PNG");
     processEventsFor(0);
     ASSERT_EQ(window.navigator()->depth(), 2);
-    QWidget* outside = window.navigator()->childAt(5, 5);
-    QTest::mouseClick(outside, Qt::LeftButton, {}, outside->mapFrom(window.navigator(), QPoint(5, 5)));
-    processEventsFor(0);
+    window.tapOutside();
     EXPECT_EQ(window.navigator()->depth(), 1);
 }

@@ -98,8 +98,6 @@ TEST(FileDetailsChip, aTapOutsideTheSheetClosesIt) {
     morphello::showFileDetailsSheet(window.page(), photo);
     processEventsFor(0);
     ASSERT_EQ(window.navigator()->depth(), 2);
-    QWidget* outside = window.navigator()->childAt(5, 5);
-    QTest::mouseClick(outside, Qt::LeftButton, {}, outside->mapFrom(window.navigator(), QPoint(5, 5)));
-    processEventsFor(0);
+    window.tapOutside();
     EXPECT_EQ(window.navigator()->depth(), 1);
 }

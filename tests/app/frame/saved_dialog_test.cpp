@@ -65,10 +65,7 @@ TEST_F(SavedDialog, closedByDoneAtOneSecondNothingElseIsClosedLater) {
 TEST_F(SavedDialog, aTapOutsideDoesNotCloseIt) {
     showSavedDialog(window.page());
     processEventsFor(0);
-    QWidget* outside = window.navigator()->childAt(5, 5);
-    ASSERT_NE(outside, nullptr);
-    QTest::mouseClick(outside, Qt::LeftButton, {}, outside->mapFrom(window.navigator(), QPoint(5, 5)));
-    processEventsFor(0);
+    window.tapOutside();
     EXPECT_EQ(window.navigator()->depth(), 2);
 }
 

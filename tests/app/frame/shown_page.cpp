@@ -1,5 +1,9 @@
 #include "shown_page.h"
 
+#include <gtest/gtest.h>
+
+#include <QTest>
+
 #include "frame/app_theme.h"
 #include "state/navigator.h"
 #include "state/route.h"
@@ -39,4 +43,12 @@ QWidget* ShownPage::pushPage() {
     });
     processEventsFor(0);
     return route->content();
+}
+
+void ShownPage::tapOutside() {
+    const QPoint corner(5, 5);
+    QWidget* outside = navigator()->childAt(corner);
+    ASSERT_NE(outside, nullptr);
+    QTest::mouseClick(outside, Qt::LeftButton, {}, outside->mapFrom(navigator(), corner));
+    processEventsFor(0);
 }

@@ -18,6 +18,8 @@ public:
     state::Navigator* navigator() const;
     // Pushes a second page over the first; returns it.
     QWidget* pushPage();
+    // A mouse tap near the navigator's top-left corner, on whatever covers it (a dialog's barrier).
+    void tapOutside();
 
 private:
     std::unique_ptr<state::AppShell> m_shell;
