@@ -88,7 +88,7 @@ constexpr int zlibLevel = 1;
 // What each thread that compresses stripes keeps from one stripe to the next.
 class StripeCompressor {
 public:
-    explicit StripeCompressor(int level) : m_level(level), m_compressor(nullptr, libdeflate_free_compressor) {
+    explicit StripeCompressor(int level) : m_compressor(nullptr, libdeflate_free_compressor) {
         if (level != zlibLevel) {
             m_compressor = makeCompressor(level);
         } else if (deflateInit2(&m_zlib, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -130,7 +130,6 @@ public:
     std::unique_ptr<uint8_t[]> rows;
 
 private:
-    int m_level;
     Compressor m_compressor;
     z_stream m_zlib{};
 };
