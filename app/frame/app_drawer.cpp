@@ -82,13 +82,11 @@ AppDrawerState::AppDrawerState(QWidget* parent) : QWidget(parent) {
     QPalette clear = scroll->palette();
     clear.setColor(QPalette::Window, Qt::transparent);
     clear.setColor(QPalette::Base, Qt::transparent);
-    for (QWidget* part : {static_cast<QWidget*>(scroll), list}) {
+    for (QWidget* part : {static_cast<QWidget*>(scroll), scroll->viewport(), list}) {
         part->setPalette(clear);
         part->setAutoFillBackground(false);
     }
     scroll->setWidget(list);
-    scroll->viewport()->setPalette(clear);
-    scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto* divider = new QFrame;

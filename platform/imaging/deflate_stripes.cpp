@@ -30,6 +30,13 @@ uint64_t stripeBytesFor(uint64_t totalBytes) {
 
 const uint8_t zlibHeader[2] = {0x78, 0x9c};  // deflate, 32K window, default level, no dictionary
 
+// The zlib stream's trailer: the Adler-32 of the uncompressed data, big-endian.
+void sinkAdler(const ByteSink& sink, uint32_t adler) {
+    const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
+                                uint8_t(adler)};
+    sink(trailer, 4);
+}
+
 using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
 
 Compressor makeCompressor(int level) {
@@ -159,9 +166,7 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
         const uint32_t adler = libdeflate_adler32(1, rows.get(), length);
         sink(zlibHeader, 2);
         sink(out.get(), size);
-        const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
-                                    uint8_t(adler)};
-        sink(trailer, 4);
+        sinkAdler(sink, adler);
         return;
     }
 
@@ -254,9 +259,7 @@ void compressRows(uint64_t rowCount, uint64_t rowBytes, int level, const RowMake
             spare.push_back(std::move(stripe.data));
         }
         if (!failed) {
-            const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
-                                        uint8_t(adler)};
-            sink(trailer, 4);
+            sinkAdler(sink, uint32_t(adler));
         }
     } catch (...) {
         stop = true;
