@@ -1,14 +1,20 @@
 #include "plugins/pdf_rendering/helper_frames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace pdf_helper {
 
+std::array<uint8_t, 4> frameHeader(size_t payloadSize) {
+    const auto size = uint32_t(payloadSize);
+    return {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+}
+
 std::vector<uint8_t> frame(std::span<const uint8_t> payload) {
     std::vector<uint8_t> out(4 + payload.size());
-    const auto size = uint32_t(payload.size());
-    for (int i = 0; i < 4; ++i) out[i] = uint8_t(size >> (8 * i));
+    const std::array<uint8_t, 4> length = frameHeader(payload.size());
+    std::copy(length.begin(), length.end(), out.begin());
     if (!payload.empty()) std::memcpy(out.data() + 4, payload.data(), payload.size());
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +15,8 @@ namespace pdf_helper {
 // budget lets through.
 inline constexpr uint32_t kMaxFrameBytes = 1u << 30;
 
+// The length that starts the frame of `payloadSize` bytes.
+std::array<uint8_t, 4> frameHeader(size_t payloadSize);
 std::vector<uint8_t> frame(std::span<const uint8_t> payload);
 
 // Takes the first whole frame off the front of `buffer`: its payload, or nothing while the frame is

@@ -74,10 +74,10 @@ protected:
         return {documentId, integer(page, "id")};
     }
 
-    QImage render(int64_t pageId, const char* format, int quality = 100) {
+    QImage render(int64_t pageId, const char* format, int quality = 100, QSize size = QSize(400, 200)) {
         const EncodableValue bytes = call("renderPage", map({{"pageId", pageId},
-                                                             {"width", 400},
-                                                             {"height", 200},
+                                                             {"width", size.width()},
+                                                             {"height", size.height()},
                                                              {"format", format},
                                                              {"quality", quality}}));
         const auto* data = bytes.get<std::vector<uint8_t>>();
@@ -132,6 +132,29 @@ TEST_F(PdfRendering, jpegIsOnWhiteAndFollowsTheQuality) {
             ->size();
     };
     EXPECT_LT(size(10), size(100));
+}
+
+// The helper copies every page into a buffer it keeps while the size stays: a render after one of
+// another size or format must still be whole, with its own size and background.
+TEST_F(PdfRendering, rendersInTurnOfOtherSizesAndFormatsAreEachWhole) {
+    const auto [documentId, pageId] = openFirstPage();
+    const QImage first = render(pageId, "png");
+    for (const auto& [format, size] :
+         {std::pair{"jpeg", QSize(400, 200)}, std::pair{"png", QSize(600, 300)},
+          std::pair{"jpeg", QSize(100, 50)}, std::pair{"png", QSize(400, 200)}}) {
+        SCOPED_TRACE(std::string(format) + " " + std::to_string(size.width()));
+        const QImage image = render(pageId, format, 100, size);
+        ASSERT_EQ(image.size(), size);
+        const bool png = std::string(format) == "png";
+        EXPECT_EQ(qAlpha(image.pixel(1, 1)), png ? 0 : 255);
+        if (!png) {
+            EXPECT_GT(qGray(image.pixel(1, 1)), 245);
+        }
+        EXPECT_LT(qGray(image.pixel(size.width() / 2, size.height() / 2)), 20);
+        if (png && size == first.size()) {
+            EXPECT_EQ(image, first);
+        }
+    }
 }
 
 TEST_F(PdfRendering, closingTheDocumentClosesItsPages) {

@@ -34,12 +34,17 @@ void copyRowOverWhite(const uint8_t* in, size_t width, uint8_t* out) {
     }
 }
 
+}  // namespace
+
 // The page's pixels in the codec library's layout, copied in bands of rows over the worker pool: on
 // one thread the copy of a large page took about as long as its encode on all of them.
-imaging::Image pixelsOf(const QImage& page, uint8_t channels) {
-    imaging::Image image = imaging::makeImage(uint32_t(page.width()), uint32_t(page.height()), channels);
-    const size_t width = size_t(page.width()), height = size_t(page.height());
-    uint8_t* pixels = image.frames[0].data.data();
+const imaging::Image& PageEncoder::pixelsOf(const QImage& page, uint8_t channels) {
+    const auto width = size_t(page.width()), height = size_t(page.height());
+    if (m_pixels.width != width || m_pixels.height != height || m_pixels.channels != channels) {
+        m_pixels = imaging::Image();  // the old buffer goes before the new one is taken
+        m_pixels = imaging::makeImage(uint32_t(width), uint32_t(height), channels);
+    }
+    uint8_t* pixels = m_pixels.frames[0].data.data();
     constexpr size_t bandRows = 64;
     workers::parallelFor((height + bandRows - 1) / bandRows, [&](size_t band) {
         for (size_t y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
@@ -52,19 +57,17 @@ imaging::Image pixelsOf(const QImage& page, uint8_t channels) {
             }
         }
     });
-    return image;
+    return m_pixels;
 }
-
-}  // namespace
 
 // The fastest deflate level and the Up filter: a rendered page is mostly flat colour and text,
 // which both already pack well, and the rows that convert further decode the bytes again at once,
 // which Up makes cheap (Paeth costs about three times as much to reverse).
-imaging::Bytes encodePagePng(const QImage& page) {
+imaging::Bytes PageEncoder::png(const QImage& page) {
     return imaging::encodePng(pixelsOf(page, 4), imaging::PngOptions{1, imaging::PngFilter::Up});
 }
 
-imaging::Bytes encodePageJpeg(const QImage& page, int quality) {
+imaging::Bytes PageEncoder::jpeg(const QImage& page, int quality) {
     return imaging::encodeJpeg(pixelsOf(page, 3),
                                imaging::JpegOptions{quality, imaging::ChromaSubsampling::Yuv444});
 }

@@ -132,9 +132,8 @@ private:
         if (image.isNull() || image.format() != QImage::Format_ARGB32) {
             return encodeErrorEnvelope(kRenderFailedError, "the page could not be rendered");
         }
-        return encodeSuccessEnvelope(*format == kPngFormat
-                                         ? pdf_helper::encodePagePng(image)
-                                         : pdf_helper::encodePageJpeg(image, int(*quality)));
+        return encodeSuccessEnvelope(*format == kPngFormat ? m_encoder.png(image)
+                                                           : m_encoder.jpeg(image, int(*quality)));
     }
 
     std::vector<uint8_t> close(const EncodableValue& arguments) {
@@ -146,6 +145,7 @@ private:
     }
 
     std::map<int64_t, std::unique_ptr<QPdfDocument>> m_documents;
+    pdf_helper::PageEncoder m_encoder;
 };
 
 }  // namespace
@@ -174,8 +174,10 @@ int main(int argc, char** argv) {
         } else {
             reply = encodeErrorEnvelope(kBadArgumentsError, "the request is not a method call");
         }
-        const std::vector<uint8_t> framed = pdf_helper::frame(reply);
-        if (!writeAll(STDOUT_FILENO, framed.data(), framed.size())) return 1;
+        const std::array<uint8_t, 4> length = pdf_helper::frameHeader(reply.size());
+        if (!writeAll(STDOUT_FILENO, length.data(), length.size()) ||
+            !writeAll(STDOUT_FILENO, reply.data(), reply.size()))
+            return 1;
     }
     return 0;
 }
