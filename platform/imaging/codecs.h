@@ -63,8 +63,8 @@ struct WebPOptions {
 enum class PngFilter { Paeth, Up };
 
 struct PngOptions {
-    int level =
-        6;  // deflate level, 1 (fastest: zlib's, for bytes decoded again at once) to 12 (libdeflate's)
+    // Deflate level, 1 (fastest: zlib's, for bytes decoded again at once) to 12 (libdeflate's).
+    int level = 6;
     PngFilter filter = PngFilter::Paeth;
 };
 
