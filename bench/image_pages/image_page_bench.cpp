@@ -4,19 +4,14 @@
 // label. A stall is measured as the longest gap between the ticks of a 1 ms timer of the UI thread.
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <utility>
-
-#include <time.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "frame/page.h"
@@ -24,8 +19,11 @@
 #include "services/open_file_dialog.h"
 #include "state/navigator.h"
 #include "ui/assets.h"
+#include "ui_timing/ui_timing.h"
 
 using namespace morphello;
+using bench::StallMeter;
+using bench::waitFor;
 
 namespace {
 
@@ -41,67 +39,6 @@ public:
 private:
     QString m_path;
 };
-
-// The longest gap between two ticks of a 1 ms timer, since the last reset, with the processor time
-// the UI thread itself used in that gap: on a loaded machine a long gap with little processor time is
-// the scheduler's (no core was free), a gap filled with processor time is work on the UI thread.
-class StallMeter : public QObject {
-public:
-    struct Stall {
-        qint64 wallMs = 0;
-        qint64 cpuMs = 0;
-    };
-
-    StallMeter() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const Stall gap{m_since.restart(), threadCpuMs() - m_cpuAtTick};
-            m_cpuAtTick += gap.cpuMs;
-            if (gap.wallMs > m_longest.wallMs) m_longest = gap;
-            m_busiest = std::max(m_busiest, gap.cpuMs);
-        });
-        m_since.start();
-        m_cpuAtTick = threadCpuMs();
-        m_timer.start(1);
-    }
-    // The longest gap, and the most processor time the UI thread used in any one gap.
-    std::pair<Stall, qint64> take() {
-        const std::pair<Stall, qint64> result{m_longest, m_busiest};
-        m_longest = {};
-        m_busiest = 0;
-        m_since.restart();
-        m_cpuAtTick = threadCpuMs();
-        return result;
-    }
-
-private:
-    static qint64 threadCpuMs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_cpuAtTick = 0;
-    Stall m_longest;
-    qint64 m_busiest = 0;
-};
-
-// Runs the event loop until `done` holds, looking every 5 ms. The loop sleeps between events as a
-// program's does: a loop that spun would itself take a core and change what the scheduler does.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
-    QElapsedTimer timer;
-    timer.start();
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || timer.elapsed() > timeoutMs) loop.quit();
-    });
-    check.start(5);
-    if (!done()) loop.exec();
-    return done();
-}
 
 QAbstractButton* buttonNamed(QWidget* root, const QString& prefix) {
     for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
