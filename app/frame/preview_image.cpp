@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
 
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "frame/picture_image.h"
 #include "frame/upload_placeholder.h"
-#include "imaging/codecs.h"
 #include "imaging/transform.h"
-#include "services/file_system.h"
 #include "services/run_in_worker.h"
 #include "ui/accessible_role.h"
 
@@ -27,24 +24,6 @@ constexpr qreal kLoadingSide = 96;
 constexpr qreal kFailedSide = 90;
 const QColor kFailedGrey(0x9E, 0x9E, 0x9E);
 
-bool quarterTurned(const imaging::Image& image) {
-    return image.orientation >= 5 && image.orientation <= 8;
-}
-
-// Eight-bit samples, as QImage holds them, or sixteen-bit RGBA.
-QImage toQImage(const imaging::Image& picture) {
-    const imaging::Image rgba =
-        picture.channels == 4 && !picture.hasPalette() ? picture : imaging::convertChannels(picture, 4);
-    const bool wide = rgba.bitDepth == 16;
-    QImage image(int(rgba.width), int(rgba.height), wide ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
-    if (image.isNull()) throw std::runtime_error("no memory for the preview");
-    const size_t rowBytes = size_t(rgba.width) * 4 * (wide ? 2 : 1);
-    const uint8_t* source = rgba.frames[0].data.data();
-    for (uint32_t y = 0; y < rgba.height; ++y)
-        std::memcpy(image.scanLine(int(y)), source + y * rowBytes, rowBytes);
-    return image;
-}
-
 }  // namespace
 
 int previewDecodeWidth(std::optional<qreal> maxWidth, std::optional<qreal> maxHeight,
@@ -57,22 +36,14 @@ int previewDecodeWidth(std::optional<qreal> maxWidth, std::optional<qreal> maxHe
 }
 
 QImage decodePreview(QString path, int decodeWidth) {
-    const services::Bytes bytes = services::readFileBytes(path);
-    std::optional<imaging::Image> decoded;
-    if (imaging::detectFormat(bytes) == imaging::Format::Jpeg) {
-        decoded = imaging::decodeJpeg(bytes, static_cast<uint32_t>(decodeWidth));
-    } else {
-        decoded = imaging::decodeImage(bytes);
-    }
-    if (!decoded || decoded->frames.empty()) throw std::runtime_error("not a picture: " + path.toStdString());
     // The first frame is the preview.
-    decoded->frames.resize(1);
-    const uint32_t shownWidth = quarterTurned(*decoded) ? decoded->height : decoded->width;
-    const uint32_t shownHeight = quarterTurned(*decoded) ? decoded->width : decoded->height;
+    const imaging::Image decoded = decodeFirstFrame(path, static_cast<uint32_t>(decodeWidth));
+    const QSize shown = sizeAsShown(decoded);
+    const auto shownWidth = uint32_t(shown.width()), shownHeight = uint32_t(shown.height());
     const uint32_t width = std::min<uint32_t>(shownWidth, static_cast<uint32_t>(decodeWidth));
     const uint32_t height =
         std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(double(shownHeight) * width / shownWidth)));
-    return toQImage(imaging::resize(*decoded, width, height, imaging::Interpolation::Average));
+    return pictureToQImage(imaging::resize(decoded, width, height, imaging::Interpolation::Average));
 }
 
 PreviewImage::PreviewImage(QString path, QWidget* parent) : QWidget(parent), m_path(std::move(path)) {

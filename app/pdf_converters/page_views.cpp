@@ -1,16 +1,15 @@
 #include "pdf_converters/page_views.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "frame/page_picture.h"
 #include "state/navigator.h"
 #include "ui/accessible_role.h"
-#include "ui/card.h"
 #include "ui/gallery_view.h"
 #include "ui/icons.h"
 #include "ui/scaffold.h"
@@ -28,10 +27,11 @@ QColor primary() {
     return ui::Theme::current().colorScheme.primary;
 }
 
-QImage readImage(const QString& file) {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    return reader.read();
+QWidget* pdfIcon() {
+    auto* icon = new ui::Icon(QStringLiteral("picture_as_pdf"), 56, primary());
+    icon->setObjectName(QStringLiteral("pdfIcon"));
+    icon->setAccessibleName(QStringLiteral("PDF document"));
+    return icon;
 }
 
 QLabel* badge(const QString& text, const QColor& plate, int pixelSize) {
@@ -42,41 +42,81 @@ QLabel* badge(const QString& text, const QColor& plate, int pixelSize) {
     return label;
 }
 
+// The physical pixels of a logical size on `widget`'s screen.
+QSize physical(const QWidget* widget, QSizeF logical) {
+    return (logical * widget->devicePixelRatioF()).toSize();
+}
+
+// The picture's size as laid out: its decoded size, of which it may hold fewer pixels.
+QSizeF laidOut(const QImage& picture) {
+    return QSizeF(picture.size()) / picture.devicePixelRatio();
+}
+
 }  // namespace
 
 QWidget* buildPdfPageThumbnail(std::optional<QString> imageFile) {
-    const QImage image = imageFile ? readImage(*imageFile) : QImage();
-    if (image.isNull()) {
-        auto* icon = new ui::Icon(QStringLiteral("picture_as_pdf"), 56, primary());
-        icon->setObjectName(QStringLiteral("pdfIcon"));
-        icon->setAccessibleName(QStringLiteral("PDF document"));
-        return icon;
+    if (!imageFile) return pdfIcon();
+    return new PdfPageThumbnail(*imageFile);
+}
+
+PdfPageThumbnail::PdfPageThumbnail(QString imageFile, QWidget* parent) : ui::Card(parent) {
+    setObjectName(QStringLiteral("pdfThumbnail"));
+    setShadow(true);
+    setRadius(8);
+    // Hidden until the picture is there, so that no empty card shows meanwhile.
+    setVisible(false);
+    morphello::loadPagePicture(std::move(imageFile),
+                               physical(this, QSizeF(kThumbnailMaxWidth, kThumbnailMaxHeight)), this,
+                               [this](QImage picture) { showPicture(std::move(picture)); });
+}
+
+void PdfPageThumbnail::showPicture(QImage picture) {
+    if (picture.isNull()) {
+        // Put the icon where the card would have been.
+        QWidget* icon = pdfIcon();
+        if (QWidget* holder = parentWidget(); holder && holder->layout()) {
+            holder->layout()->replaceWidget(this, icon);
+            icon->show();
+        }
+        deleteLater();
+        return;
     }
-    auto* card = new ui::Card;
-    card->setObjectName(QStringLiteral("pdfThumbnail"));
-    card->setShadow(true);
-    card->setRadius(8);
-    const QSize shown = image.size().scaled(kThumbnailMaxWidth, kThumbnailMaxHeight, Qt::KeepAspectRatio);
-    card->setFixedSize(shown);
-    auto* picture = new QLabel(card);
-    picture->setPixmap(QPixmap::fromImage(
-        image.scaled(shown * card->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    picture->setScaledContents(true);
-    picture->setGeometry(0, 0, shown.width(), shown.height());
-    picture->setAccessibleName(QStringLiteral("First page of the PDF"));
+    const QSize shown =
+        laidOut(picture).scaled(kThumbnailMaxWidth, kThumbnailMaxHeight, Qt::KeepAspectRatio).toSize();
+    setFixedSize(shown);
+    auto* image = new QLabel(this);
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    image->setPixmap(QPixmap::fromImage(std::move(picture)));
+    image->setScaledContents(true);
+    image->setGeometry(0, 0, shown.width(), shown.height());
+    image->setAccessibleName(QStringLiteral("First page of the PDF"));
     QLabel* pdf = badge(QStringLiteral("PDF"), primary(), 11);
-    pdf->setParent(card);
+    pdf->setParent(this);
     pdf->setObjectName(QStringLiteral("pdfBadge"));
     pdf->move(6, 6);
-    return card;
+    setVisible(true);
 }
 
 PageCell::PageCell(QString imageFile, int index, Look look, QWidget* parent)
-    : QAbstractButton(parent), m_image(readImage(imageFile)), m_index(index), m_look(look) {
+    : QAbstractButton(parent), m_file(std::move(imageFile)), m_index(index), m_look(look) {
     setObjectName(QStringLiteral("pageCell%1").arg(index));
     setAccessibleName(QStringLiteral("Page %1").arg(index + 1));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+}
+
+void PageCell::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    // Asked for again only when the cell grew past what was asked for.
+    const QSize box = physical(this, size());
+    if (box.isEmpty() || (m_requested.width() >= box.width() && m_requested.height() >= box.height())) return;
+    m_requested = box;
+    morphello::loadPagePicture(m_file, box, this, [this, box](QImage picture) {
+        if (box != m_requested) return;  // a later size asked again
+        m_failed = picture.isNull();
+        m_image = std::move(picture);
+        update();
+    });
 }
 
 void PageCell::paintEvent(QPaintEvent*) {
@@ -91,13 +131,13 @@ void PageCell::paintEvent(QPaintEvent*) {
     painter.setClipPath(clip);
     if (!m_image.isNull()) {
         // Scaled down to fit, never enlarged, centred.
-        QSizeF size = m_image.size();
+        QSizeF size = laidOut(m_image);
         if (size.width() > box.width() || size.height() > box.height())
             size.scale(box.size(), Qt::KeepAspectRatio);
         const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
                             size.width(), size.height());
         painter.drawImage(target, m_image);
-    } else if (m_look.brokenImageIcon) {
+    } else if (m_failed && m_look.brokenImageIcon) {
         painter.setFont(ui::iconFont(32));
         painter.setPen(QColor(0x9E, 0x9E, 0x9E));
         painter.drawText(box, Qt::AlignCenter, ui::iconGlyph(QStringLiteral("broken_image")));
@@ -127,8 +167,8 @@ void PageCell::keyPressEvent(QKeyEvent* event) {
     QAbstractButton::keyPressEvent(event);
 }
 
-PageGalleryPage::PageGalleryPage(QList<QString> pages, int initialIndex, QWidget* parent)
-    : QWidget(parent), m_pages(std::move(pages)), m_currentIndex(initialIndex) {
+PageGalleryPage::PageGalleryPage(const state::RxList<QString>& pages, int initialIndex, QWidget* parent)
+    : QWidget(parent), m_pages(pages), m_files(pages.peek()), m_currentIndex(initialIndex) {
     setObjectName(QStringLiteral("pageGallery"));
     auto* scaffold = new ui::Scaffold;
     auto* bar = new ui::TitleBar;
@@ -142,41 +182,69 @@ PageGalleryPage::PageGalleryPage(QList<QString> pages, int initialIndex, QWidget
     m_title->setObjectName(QStringLiteral("galleryTitle"));
     m_title->setFont(ui::Theme::current().font(18, 500));
     bar->setTitleWidget(m_title);
-    auto* total = new QLabel(QStringLiteral("Total %1").arg(m_pages.size()));
-    total->setObjectName(QStringLiteral("galleryTotal"));
-    total->setFont(ui::Theme::current().font(16, 500));
-    total->setContentsMargins(0, 0, 16, 0);
-    bar->addTrailing(total);
+    m_total = new QLabel;
+    m_total->setObjectName(QStringLiteral("galleryTotal"));
+    m_total->setFont(ui::Theme::current().font(16, 500));
+    m_total->setContentsMargins(0, 0, 16, 0);
+    bar->addTrailing(m_total);
     scaffold->setTitleBar(bar);
 
-    const QList<QString> files = m_pages;
-    auto* gallery = new ui::GalleryView(
-        int(files.size()), [files](int index) { return readImage(files.value(index)); }, initialIndex);
-    m_gallery = gallery;
-    gallery->setObjectName(QStringLiteral("galleryView"));
-    gallery->setBackground(kGalleryBackground);
+    m_gallery = new ui::GalleryView(
+        int(m_files.size()), [this](int index, QSize box) { requestPicture(index, box); }, initialIndex);
+    m_gallery->setObjectName(QStringLiteral("galleryView"));
+    m_gallery->setBackground(kGalleryBackground);
     // Set in from the view's edges, much more at the top and bottom than at the sides.
-    gallery->setPageInsets(QMargins(16, 48, 16, 48));
+    m_gallery->setPageInsets(QMargins(16, 48, 16, 48));
     // Assistive technology sees a picture named by the gallery, described by the title's texts.
-    ui::setAccessibleRole(gallery, QAccessible::Graphic);
-    gallery->setAccessibleName(QStringLiteral("Page images"));
-    gallery->setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(gallery);
-    connect(gallery, &ui::GalleryView::pageChanged, this, [this](int index) {
+    ui::setAccessibleRole(m_gallery, QAccessible::Graphic);
+    m_gallery->setAccessibleName(QStringLiteral("Page images"));
+    m_gallery->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_gallery);
+    connect(m_gallery, &ui::GalleryView::pageChanged, this, [this](int index) {
         m_currentIndex = index;
-        showTitle();
+        build();
     });
-    scaffold->setBody(gallery);
+    connect(m_gallery, &ui::GalleryView::pictureReleased, this, &PageGalleryPage::releasePicture);
+    scaffold->setBody(m_gallery);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
-    showTitle();
+    build();
 }
 
-void PageGalleryPage::showTitle() {
+void PageGalleryPage::build() {
+    const QList<QString>& files = m_pages.peek();
+    if (files != m_files) {
+        // Entries were added or removed since the last build: every picture is asked for again.
+        m_files = files;
+        m_gallery->resetPages(int(m_files.size()));
+        m_currentIndex = m_gallery->currentIndex();
+    }
     const QString title = QStringLiteral("Current Image %1").arg(m_currentIndex + 1);
+    const QString total = QStringLiteral("Total %1").arg(m_files.size());
     m_title->setText(title);
-    m_gallery->setAccessibleDescription(title + QStringLiteral(", Total %1").arg(m_pages.size()));
+    m_total->setText(total);
+    m_gallery->setAccessibleDescription(title + QStringLiteral(", ") + total);
+}
+
+void PageGalleryPage::requestPicture(int index, QSize box) {
+    if (index < 0 || index >= m_files.size()) return;
+    // A new request for a page replaces the one still running for it.
+    releasePicture(index);
+    auto* load = new QObject(this);
+    m_loads[index] = load;
+    morphello::loadPagePicture(m_files.at(index), box, load, [this, index, load](QImage picture) {
+        m_loads.erase(index);
+        load->deleteLater();
+        m_gallery->setPicture(index, std::move(picture));
+    });
+}
+
+void PageGalleryPage::releasePicture(int index) {
+    if (auto it = m_loads.find(index); it != m_loads.end()) {
+        delete it->second;
+        m_loads.erase(it);
+    }
 }
 
 void PageGalleryPage::closeGallery() {

@@ -248,14 +248,6 @@ QCoro::Task<bool> PdfConverterController::writeInMemory(QString target) {
         entries.addEntry(QFileInfo(file).fileName().toStdString(), std::move(*bytes), 0644);
     }
     Bytes archive = co_await services.encodeZip(std::move(entries), 1);
-    // An archive of no entries has no bytes: nothing is written for it.
-    if (archive.empty()) {
-        if (m_row.logsArchive) {
-            services.showError("ZIP file is corrupted");
-            co_return false;
-        }
-        throw std::runtime_error("no page to put in the archive");
-    }
     const QString written = co_await services.saveNewFile(target, std::move(archive));
     if (m_row.logsArchive) {
         const QFileInfo info(written);

@@ -1,5 +1,7 @@
 #include "pdf_converters/pdf_converter_page.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -112,6 +114,8 @@ QWidget* PdfConverterPageState::buildResultsView() {
             return ui::GridLayout{2, 12, 0.75};
         });
     grid->setObjectName(QStringLiteral("resultsGrid"));
+    // A cell holds its decoded page: only those in view, and a row either side, exist.
+    grid->keepOnlyNear(1);
     column->addWidget(grid, 1);
     morphello::ActionButtonFields fields{
         .label = QStringLiteral("Download ZIP"),
@@ -135,9 +139,9 @@ QWidget* PdfConverterPageState::buildPageCell(int index) {
 }
 
 void PdfConverterPageState::openGallery(int index) {
-    const QList<QString> pages = m_controller->pages.peek();
+    PdfConverterController* controller = m_controller;
     if (auto* navigator = state::Navigator::of(this)) {
-        navigator->push([pages, index] { return new PageGalleryPage(pages, index); });
+        navigator->push([controller, index] { return new PageGalleryPage(controller->pages, index); });
     }
 }
 
@@ -194,10 +198,22 @@ QWidget* PdfConverterPageState::buildPickView() {
     return view;
 }
 
+bool PdfConverterPageState::isStillShown() const {
+    // On its navigator's stack, also under another route (the gallery); a page popped is not, even
+    // while its closing transition runs.
+    const state::Navigator* navigator = state::Navigator::of(this);
+    if (!navigator) return false;
+    const QList<state::Route*> routes = navigator->routes();
+    return std::any_of(routes.begin(), routes.end(), [this](const state::Route* route) {
+        const QWidget* content = route->content();
+        return content && (content == this || content->isAncestorOf(this));
+    });
+}
+
 QCoro::Task<> PdfConverterPageState::downloadZip() {
     QPointer<PdfConverterPageState> self(this);
     const bool saved = co_await m_controller->downloadZip();
     // No dialog for a page that was left meanwhile.
-    if (saved && self && self->isVisible())
+    if (saved && self && self->isStillShown())
         morphello::showSavedDialog(self, QString::fromUtf8(kZipSavedMessage));
 }

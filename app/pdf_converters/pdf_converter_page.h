@@ -28,6 +28,8 @@ private:
     QWidget* buildResultsView();
     QWidget* buildPickView();
     QWidget* buildPageCell(int index);
+    // Whether the page is still on its navigator, covered by another route or not.
+    bool isStillShown() const;
 
     PdfConverterController* m_controller;
 };

@@ -1,11 +1,12 @@
 #include "pdf_converters/pdf_job_services.h"
 
+#include <chrono>
+
 #include <QDir>
 #include <QFile>
 
 #include "frame/error_snackbar.h"
 #include "frame/pick_with_limit.h"
-#include "services/clock.h"
 #include "services/file_system.h"
 #include "services/new_file.h"
 #include "services/run_in_worker.h"
@@ -54,7 +55,9 @@ std::optional<QString> PdfJobServices::folder(services::KnownFolder folder) cons
 }
 
 int64_t PdfJobServices::nowMicroseconds() const {
-    return services::Clock::instance().now().toMSecsSinceEpoch() * 1000;
+    // The system clock itself: the services' clock tells the time to the millisecond only.
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 void PdfJobServices::showError(QString message) const {

@@ -40,7 +40,8 @@ qint64 statusKb(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
@@ -56,7 +57,8 @@ imaging::Bytes pageJpeg() {
             const uint32_t word = 30 + random() % 90;
             for (uint32_t y = line; y < line + 20; ++y)
                 for (uint32_t i = x; i < std::min<uint32_t>(x + word, 1104); ++i)
-                    for (int c = 0; c < 3; ++c) pixels[(size_t(y) * 1224 + i) * 3 + c] = uint8_t(random() % 90);
+                    for (int c = 0; c < 3; ++c)
+                        pixels[(size_t(y) * 1224 + i) * 3 + c] = uint8_t(random() % 90);
             x += word + 14;
         }
     }
@@ -64,6 +66,7 @@ imaging::Bytes pageJpeg() {
 }
 
 struct Phase {
+    explicit Phase(const char* phaseName) : name(phaseName) {}
     const char* name;
     bool finished = true;
     StallMeter::Stall longest;
@@ -73,13 +76,15 @@ struct Phase {
 };
 
 void report(const Phase& phase) {
-    std::printf("  %-34s longest UI stall %4lld ms (UI thread busy %lld ms of it), most UI-thread work between "
-                "two ticks %lld ms; peak resident %lld MB%s",
-                phase.name, static_cast<long long>(phase.longest.wallMs),
-                static_cast<long long>(phase.longest.cpuMs), static_cast<long long>(phase.busiest),
-                static_cast<long long>(phase.peakKb / 1024), phase.finished ? "" : " (STOPPED: over 1.5 GB)");
+    std::printf(
+        "  %-34s longest UI stall %4lld ms (UI thread busy %lld ms of it), most UI-thread work between "
+        "two ticks %lld ms; peak resident %lld MB%s",
+        phase.name, static_cast<long long>(phase.longest.wallMs), static_cast<long long>(phase.longest.cpuMs),
+        static_cast<long long>(phase.busiest), static_cast<long long>(phase.peakKb / 1024),
+        phase.finished ? "" : " (STOPPED: over 1.5 GB)");
     if (phase.cellsAtEnd >= 0) std::printf("; %d cells alive at the end", phase.cellsAtEnd);
     std::printf("\n");
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -99,8 +104,8 @@ int main(int argc, char** argv) {
     QList<QString> files;
     for (int n = 1; n <= count; ++n) {
         QFile file(folder.filePath(QStringLiteral("page_%1.jpg").arg(n)));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(reinterpret_cast<const char*>(jpeg.data()), qint64(jpeg.size())) != qint64(jpeg.size()))
+        if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(jpeg.data()),
+                                                           qint64(jpeg.size())) != qint64(jpeg.size()))
             return 1;
         files.append(file.fileName());
     }
@@ -117,9 +122,15 @@ int main(int argc, char** argv) {
     waitFor([] { return false; }, 500);
     const qint64 startKb = statusKb("VmRSS:");
     auto* grid = window.findChild<ui::GridView*>(QStringLiteral("resultsGrid"));
-    if (!grid) return 1;
+    if (!grid) {
+        std::fprintf(stderr, "no results grid\n");
+        return 1;
+    }
     QScrollBar* bar = grid->verticalScrollBar();
 
+    std::printf("%d pages of %zu bytes (JPEG 1224 x 1584); resident before the grid scrolled: %lld MB\n",
+                count, jpeg.size(), static_cast<long long>(startKb / 1024));
+    std::fflush(stdout);
     StallMeter meter;
     Phase scroll{"grid, first cell to last and back:"};
     for (const int direction : {1, -1}) {
@@ -133,12 +144,16 @@ int main(int argc, char** argv) {
     std::tie(scroll.longest, scroll.busiest) = meter.take();
     scroll.peakKb = statusKb("VmHWM:");
     scroll.cellsAtEnd = int(window.findChildren<PageCell*>().size());
+    report(scroll);
 
     Phase gallery{"gallery, page 1 to the last:"};
     if (auto* first = window.findChild<PageCell*>(QStringLiteral("pageCell0"))) first->click();
     ui::GalleryView* view = nullptr;
     waitFor([&] { return (view = window.findChild<ui::GalleryView*>()) != nullptr; }, 5000);
-    if (!view) return 1;
+    if (!view) {
+        std::fprintf(stderr, "no gallery\n");
+        return 1;
+    }
     meter.take();
     for (int index = 1; index < count && gallery.finished; ++index) {
         view->goToPage(index, false);
@@ -149,9 +164,6 @@ int main(int argc, char** argv) {
     std::tie(gallery.longest, gallery.busiest) = meter.take();
     gallery.peakKb = statusKb("VmHWM:");
 
-    std::printf("%d pages of %zu bytes (JPEG 1224 x 1584); resident before the grid scrolled: %lld MB\n", count,
-                jpeg.size(), static_cast<long long>(startKb / 1024));
-    report(scroll);
     report(gallery);
     return scroll.finished && gallery.finished ? 0 : 1;
 }

@@ -31,10 +31,10 @@ void drawCardShadow(QPainter& painter, const QRectF& card) {
 }
 }  // namespace
 
-GalleryView::GalleryView(int count, ImageLoader loader, int initialIndex, QWidget* parent)
+GalleryView::GalleryView(int count, PictureRequest request, int initialIndex, QWidget* parent)
     : QWidget(parent),
       m_count(std::max(0, count)),
-      m_loader(std::move(loader)),
+      m_request(std::move(request)),
       m_current(std::clamp(initialIndex, 0, std::max(0, m_count - 1))) {
     setObjectName("gallery");
     setFocusPolicy(Qt::StrongFocus);
@@ -61,15 +61,54 @@ QRectF GalleryView::cardRect() const {
     return QRectF(rect()).marginsRemoved(m_insets.toMarginsF());
 }
 
-const QImage& GalleryView::image(int index) {
+const QImage& GalleryView::image(int index) const {
+    static const QImage none;
     auto it = m_images.find(index);
-    if (it == m_images.end()) it = m_images.emplace(index, m_loader ? m_loader(index) : QImage()).first;
-    return it->second;
+    return it == m_images.end() ? none : it->second;
 }
 
-QSizeF GalleryView::imageSize(int index) {
-    image(index);
-    return loadedSize(index);
+void GalleryView::setPicture(int index, QImage picture) {
+    if (index < 0 || index >= m_count || std::abs(index - m_current) > 1) return;
+    const QSizeF before = loadedSize(index);
+    if (!before.isEmpty() && !picture.isNull()) picture.setDevicePixelRatio(picture.width() / before.width());
+    m_images[index] = std::move(picture);
+    // The first picture of the current page sets its opening scale.
+    if (index == m_current && before.isEmpty()) resetZoom();
+    update();
+}
+
+void GalleryView::resetPages(int count) {
+    m_count = std::max(0, count);
+    m_current = std::clamp(m_current, 0, std::max(0, m_count - 1));
+    for (const auto& [index, box] : m_requested) emit pictureReleased(index);
+    m_images.clear();
+    m_requested.clear();
+    resetZoom();
+    requestNear();
+}
+
+void GalleryView::request(int index, QSize box) {
+    if (!m_request || box.isEmpty()) return;
+    m_requested[index] = box;
+    m_request(index, box);
+}
+
+void GalleryView::requestNear() {
+    if (m_count == 0 || !isVisible()) return;
+    const QSize card = (cardRect().size() * devicePixelRatioF()).toSize();
+    for (int index = std::max(0, m_current - 1); index <= std::min(m_count - 1, m_current + 1); ++index) {
+        QSize box = card;
+        if (index == m_current) {
+            // Zoomed in, the current page shows more of its pixels than the card holds.
+            const QSizeF shown = loadedSize(index) * m_scale * devicePixelRatioF();
+            box = box.expandedTo(shown.toSize());
+        }
+        const auto asked = m_requested.find(index);
+        if (asked == m_requested.end() || box.width() > asked->second.width() * 1.1 ||
+            box.height() > asked->second.height() * 1.1) {
+            request(index, box);
+        }
+    }
 }
 
 QSizeF GalleryView::loadedSize(int index) const {
@@ -94,7 +133,6 @@ double GalleryView::maximumScale() const {
 
 void GalleryView::setScale(double scale, std::optional<QPointF> focus) {
     if (m_count == 0) return;
-    image(m_current);
     const double next = std::clamp(scale, minimumScale(), maximumScale());
     const QPointF centre = cardRect().center();
     // Keep the picture point under `focus` where it is.
@@ -102,6 +140,7 @@ void GalleryView::setScale(double scale, std::optional<QPointF> focus) {
     m_pan = anchor - (anchor - m_pan) * (next / m_scale);
     m_scale = next;
     clampPan();
+    requestNear();
     update();
 }
 
@@ -125,27 +164,34 @@ void GalleryView::settle(int target) {
         m_current = target;
         resetZoom();
         dropFarImages();
+        requestNear();
         emit pageChanged(m_current);
     }
     update();
 }
 
 void GalleryView::dropFarImages() {
-    for (auto it = m_images.begin(); it != m_images.end();) {
-        it = std::abs(it->first - m_current) > 1 ? m_images.erase(it) : std::next(it);
+    for (auto it = m_requested.begin(); it != m_requested.end();) {
+        if (std::abs(it->first - m_current) <= 1) {
+            ++it;
+            continue;
+        }
+        m_images.erase(it->first);
+        const int index = it->first;
+        it = m_requested.erase(it);
+        emit pictureReleased(index);
     }
 }
 
 void GalleryView::resetZoom() {
     m_pan = QPointF();
-    if (m_count > 0) image(m_current);
     m_scale = minimumScale();
     update();
 }
 
 void GalleryView::clampPan() {
     // A picture larger than the card may move until its edge meets the card's; a smaller one stays centred.
-    const QSizeF shown = imageSize(m_current) * m_scale;
+    const QSizeF shown = loadedSize(m_current) * m_scale;
     const QRectF card = cardRect();
     const double freeX = std::max(0.0, (shown.width() - card.width()) / 2);
     const double freeY = std::max(0.0, (shown.height() - card.height()) / 2);
@@ -154,6 +200,11 @@ void GalleryView::clampPan() {
 
 void GalleryView::resizeEvent(QResizeEvent*) {
     resetZoom();
+    requestNear();
+}
+
+void GalleryView::showEvent(QShowEvent*) {
+    requestNear();
 }
 
 void GalleryView::paintEvent(QPaintEvent*) {
@@ -227,7 +278,7 @@ void GalleryView::mouseReleaseEvent(QMouseEvent*) {
 
 void GalleryView::mouseDoubleClickEvent(QMouseEvent* event) {
     // Toggles between the contained scale and the covering one, about the click.
-    const QSizeF natural = imageSize(m_current);
+    const QSizeF natural = loadedSize(m_current);
     if (natural.isEmpty()) return;
     const QRectF card = cardRect();
     const double cover = std::max(card.width() / natural.width(), card.height() / natural.height());

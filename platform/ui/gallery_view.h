@@ -18,16 +18,20 @@ namespace ui {
 // scale at which its picture is contained in the card; it cannot be made smaller than that and can
 // be enlarged up to 4 times the scale at which it covers the card (wheel or double click; a drag
 // pans a zoomed picture). Unzoomed, a horizontal drag pages; past either end the drag gives way and
-// bounces back. Pictures are loaded by `loader` when their page comes into view (the current page
-// and its neighbours are kept). From the keyboard: Left/Right page (or move a zoomed picture, as
-// Up/Down do), Page Up/Page Down and Home/End page, + and - zoom, 0 returns to the contained scale;
-// other keys go to the parent. UI thread only.
+// bounces back. Pictures come from the owner: the view asks `request` for the current page and its
+// neighbours, at the size of the card in physical pixels (and the current one again at a zoomed
+// size when zooming shows more pixels than it holds), and the owner answers with `setPicture`,
+// whenever the picture is ready; meanwhile the card is empty. Only those three pages' pictures are
+// kept: `pictureReleased` tells the owner when one is dropped, or no longer wanted. The pictures'
+// device pixel ratio gives their size for the zoom (size / devicePixelRatio). From the keyboard: Left/Right
+// page (or move a zoomed picture, as Up/Down do), Page Up/Page Down and Home/End page, + and - zoom, 0
+// returns to the contained scale; other keys go to the parent. UI thread only.
 class GalleryView : public QWidget {
     Q_OBJECT
 public:
-    using ImageLoader = std::function<QImage(int index)>;
+    using PictureRequest = std::function<void(int index, QSize box)>;
 
-    GalleryView(int count, ImageLoader loader, int initialIndex = 0, QWidget* parent = nullptr);
+    GalleryView(int count, PictureRequest request, int initialIndex = 0, QWidget* parent = nullptr);
 
     int count() const { return m_count; }
     int currentIndex() const { return m_current; }
@@ -43,7 +47,14 @@ public:
     void setScale(double scale, std::optional<QPointF> focus = std::nullopt);
     // Moves to `index` (kept within the pages); `pageChanged` follows once the view has settled.
     void goToPage(int index, bool animated = true);
-    // Whether the picture of `index` is loaded now.
+    // The picture of a page asked for; ignored unless the page is the current one or a neighbour. A
+    // null image stands for a picture that cannot be shown. A picture that replaces one of the same
+    // page keeps that one's size for the zoom.
+    void setPicture(int index, QImage picture);
+    // The pages changed: `count` pages now (the current one kept within them), every picture dropped
+    // and asked for again.
+    void resetPages(int count);
+    // Whether the picture of `index` is here now.
     bool isLoaded(int index) const { return m_images.count(index) > 0; }
     // The card of the current page, in view coordinates.
     QRectF cardRect() const;
@@ -51,10 +62,13 @@ public:
 signals:
     // The view has settled on another page.
     void pageChanged(int index);
+    // The picture of `index`, or the request for it, is no longer wanted.
+    void pictureReleased(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -63,18 +77,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    const QImage& image(int index);
-    QSizeF imageSize(int index);
+    const QImage& image(int index) const;
     QSizeF loadedSize(int index) const;
+    // Asks for the pictures of the current page and its neighbours that are missing or smaller than
+    // `box` needs (the current page's zoomed size, when larger).
+    void requestNear();
+    void request(int index, QSize box);
     void resetZoom();
     void clampPan();
     void settle(int target);
     void dropFarImages();
 
     int m_count;
-    ImageLoader m_loader;
+    PictureRequest m_request;
     int m_current;
     std::map<int, QImage> m_images;
+    std::map<int, QSize> m_requested;  // the box last asked for, per page
     QColor m_background = Qt::transparent;
     QMargins m_insets{16, 48, 16, 48};
     double m_scale = 1.0;

@@ -60,7 +60,9 @@ bool GridView::focusNextPrevChild(bool next) {
     // Only made cells can take the focus: without this, Tab would leave the grid at the last cell
     // in view and never reach the others.
     const int focused = focusedCell();
-    if (next && focused >= 0 && focused + 1 < m_count && !m_cells.count(focused + 1)) makeCell(focused + 1);
+    const int neighbour = focused + (next ? 1 : -1);
+    if (focused >= 0 && neighbour >= 0 && neighbour < m_count && !m_cells.count(neighbour))
+        makeCell(neighbour);
     return QScrollArea::focusNextPrevChild(next);
 }
 
@@ -88,15 +90,39 @@ void GridView::relayout() {
     buildVisible();
 }
 
+void GridView::keepOnlyNear(int marginRows) {
+    m_marginRows = std::max(0, marginRows);
+    buildVisible();
+}
+
 void GridView::buildVisible() {
     if (!m_builder || m_count == 0 || m_width <= 0) return;
     const int top = verticalScrollBar()->value();
-    const QRect visible(0, top, m_width, viewport()->height());
+    QRect visible(0, top, m_width, viewport()->height());
+    if (m_marginRows >= 0) {
+        const int rowPitch = cellRect(0).height() + m_layout.spacing;
+        visible.adjust(0, -m_marginRows * rowPitch, 0, m_marginRows * rowPitch);
+        dropCellsOutside(visible);
+    }
     for (int index = 0; index < m_count; ++index) {
         const QRect rect = cellRect(index);
         if (rect.top() > visible.bottom()) break;
         if (!rect.intersects(visible) || m_cells.count(index)) continue;
         makeCell(index);
+    }
+}
+
+void GridView::dropCellsOutside(const QRect& band) {
+    const int focused = focusedCell();
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (it->first == focused || cellRect(it->first).intersects(band)) {
+            ++it;
+            continue;
+        }
+        // Later, not now: the scroll that got here may have come from an event of that cell.
+        it->second->hide();
+        it->second->deleteLater();
+        it = m_cells.erase(it);
     }
 }
 
@@ -106,8 +132,14 @@ void GridView::makeCell(int index) {
     cell->setParent(widget());
     cell->setGeometry(cellRect(index));
     cell->show();
-    // A cell made late would otherwise come last in the window's tab chain.
-    if (QWidget* previous = this->cell(index - 1)) QWidget::setTabOrder(previous, cell);
+    // A cell made late would otherwise come last in the window's tab chain: put it after the nearest
+    // cell before it, or else just before the nearest cell after it.
+    const auto after = m_cells.lower_bound(index);
+    if (after != m_cells.begin()) {
+        QWidget::setTabOrder(std::prev(after)->second, cell);
+    } else if (after != m_cells.end()) {
+        QWidget::setTabOrder(after->second->previousInFocusChain(), cell);
+    }
     m_cells.emplace(index, cell);
 }
 

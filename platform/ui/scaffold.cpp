@@ -29,6 +29,20 @@ TitleBar::TitleBar(QWidget* parent) : QWidget(parent), m_background(Theme::curre
     m_trailing = new QHBoxLayout(trailingHolder);
     m_trailing->setContentsMargins(0, 0, 0, 0);
     m_trailing->setSpacing(0);
+    // A trailing widget whose size hint changes asks its holder's layout again, not this bar.
+    trailingHolder->installEventFilter(this);
+}
+
+bool TitleBar::event(QEvent* event) {
+    // A child without a layout of ours (the title, the leading widget) whose size hint changed, as a
+    // label's does with its text, asks its parent to lay it out again.
+    if (event->type() == QEvent::LayoutRequest) place();
+    return QWidget::event(event);
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_trailing->parentWidget() && event->type() == QEvent::LayoutRequest) place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TitleBar::setTitle(const QString& text) {

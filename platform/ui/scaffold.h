@@ -12,6 +12,8 @@ namespace ui {
 
 // A flat title bar in the theme's title-bar style: an optional leading widget (back or menu
 // button), the title (text or any widget) centred across the whole bar, optional trailing widgets.
+// Each part takes the width its present content asks for: a title or trailing text that changes is
+// placed again.
 class TitleBar : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     static QWidget* menuButton(const QString& tooltip = {});
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include <zip.h>
 
@@ -21,6 +22,10 @@ namespace {
 [[noreturn]] void fail(const std::string& what, zip_t* archive) {
     throw ZipError(what + ": " + zip_strerror(archive));
 }
+
+// The end-of-central-directory record alone: the whole of an archive with no entries, which libzip
+// does not write.
+constexpr uint8_t kEmptyArchive[22] = {0x50, 0x4b, 0x05, 0x06};
 
 std::string baseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -76,7 +81,7 @@ Bytes MemoryZip::encode(int level, std::time_t modified) const {
     }
     if (m_entries.empty()) {
         zip_source_free(buffer);
-        return {};
+        return Bytes(std::begin(kEmptyArchive), std::end(kEmptyArchive));
     }
     Bytes out;
     zip_stat_t stat;
@@ -198,9 +203,7 @@ void StreamingZip::finish() {
     if (zip_close(m_archive) != 0) fail("cannot write the archive", m_archive);
     m_archive = nullptr;
     if (m_empty) {
-        // The end-of-central-directory record of an archive with no entries.
-        uint8_t record[22] = {0x50, 0x4b, 0x05, 0x06};
-        if (::write(m_output->fd, record, sizeof record) != ssize_t(sizeof record)) {
+        if (::write(m_output->fd, kEmptyArchive, sizeof kEmptyArchive) != ssize_t(sizeof kEmptyArchive)) {
             throw ZipError(std::string("cannot write the archive: ") + std::strerror(errno));
         }
     }

@@ -26,7 +26,7 @@ public:
     // `bytes.size()` is the entry's size; `mode` its permission bits (0644 is 420).
     void addEntry(std::string name, Bytes bytes, uint32_t mode);
     // The whole archive, every entry deflated at `level` (1 to 9) and dated `modified`. An archive
-    // without entries is no bytes at all (libzip writes no file for it).
+    // without entries is the 22 bytes of an empty archive.
     Bytes encode(int level, std::time_t modified) const;
 
 private:

@@ -116,3 +116,8 @@ QCoro::Task<std::optional<imaging::Bytes>> FakePdfServices::runPageWorker(PageWo
                                                                           imaging::Bytes page) const {
     co_return worker(std::move(page));
 }
+
+QCoro::Task<imaging::Bytes> FakePdfServices::encodeZip(archive::MemoryZip entries, int level) const {
+    if (onEncodeZip) onEncodeZip();
+    co_return co_await PdfJobServices::encodeZip(std::move(entries), level);
+}

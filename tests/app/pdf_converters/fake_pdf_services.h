@@ -55,6 +55,8 @@ public:
     void console(QString line) const override { m_console.append(line); }
     QCoro::Task<std::optional<imaging::Bytes>> runPageWorker(PageWorker worker,
                                                              imaging::Bytes page) const override;
+    // The real encoding, after `onEncodeZip` (once every entry of an in-memory archive is added).
+    QCoro::Task<imaging::Bytes> encodeZip(archive::MemoryZip entries, int level) const override;
 
     RecordingRasterizer& recorder() { return m_rasterizer; }
     const QStringList& errors() const { return m_errors; }
@@ -65,6 +67,7 @@ public:
     std::optional<QString> downloads;                 // root/Downloads unless changed; not made on disk
     std::vector<std::optional<QString>> pickAnswers;  // taken from the front; empty: cancelled
     bool pickFails = false;
+    std::function<void()> onEncodeZip;
     int64_t now = 1700000000123456;
 
 private:

@@ -1,7 +1,9 @@
 #include "pdf_converters/pdf_converter_controller.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +374,50 @@ TEST_P(SaveZip, aMissingOrEmptyPageFileIsHandledAsTheRowSays) {
             << "the empty page is stored";
         EXPECT_TRUE(services->consoleLines().isEmpty());
     }
+}
+
+// The rows that write an archive in memory and log it ("PDF To PNG", "PDF To JPG"): with no page
+// file left to pack, the archive of no entries is written and logged like any other, and the save
+// counts as done.
+class LoggedSaveZip : public SaveZip {};
+INSTANTIATE_TEST_SUITE_P(LoggingRows, LoggedSaveZip, testing::Values(kRows[0], kRows[1]),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_P(LoggedSaveZip, anArchiveWithNoEntriesIsWrittenAndLoggedLikeAnyOther) {
+    QStringList pagePaths;
+    auto controller = converted(pagePaths);
+    ASSERT_TRUE(controller->row().logsArchive);
+    QDir().mkpath(*services->downloads);
+    for (const QString& page : pagePaths) QFile::remove(page);
+    ASSERT_TRUE(QCoro::waitFor(controller->downloadZip())) << services->errors().join("; ").toStdString();
+    EXPECT_TRUE(services->errors().isEmpty()) << "no \"ZIP file is corrupted\" for an archive of 22 bytes";
+    const QStringList written = downloadsFiles();
+    ASSERT_EQ(written.size(), 1);
+    const QString archive = *services->downloads + "/" + written.first();
+    EXPECT_EQ(QFileInfo(archive).size(), 22);
+    EXPECT_EQ(run("python3 '" DESCRIBE_ZIP "' '" + archive.toStdString() + "'"), "testzip None\n");
+    EXPECT_EQ(services->consoleLines().mid(3),
+              QStringList({"ZIP : " + archive, "Exists : true", "Size : 22"}))
+        << "after the three \"Missing File\" lines";
+    EXPECT_TRUE(controller->pages.peek().isEmpty()) << "the results are forgotten as after any save";
+}
+
+TEST(PdfJobServicesClock, theFirstPageImageNameTellsMicroseconds) {
+    // The standard services, not the fake: their clock must give more than milliseconds times 1000.
+    PdfJobServices::setInstance(nullptr);
+    const PdfJobServices& standard = PdfJobServices::instance();
+    using namespace std::chrono;
+    const int64_t before = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    bool finerThanMilliseconds = false;
+    int64_t last = 0;
+    for (int i = 0; i < 50 && !finerThanMilliseconds; ++i) {
+        last = standard.nowMicroseconds();
+        finerThanMilliseconds = last % 1000 != 0;
+        std::this_thread::sleep_for(microseconds(137));
+    }
+    EXPECT_TRUE(finerThanMilliseconds) << "50 readings, each a whole millisecond";
+    EXPECT_GE(last, before);
+    EXPECT_LT(last - before, 10'000'000) << "the time since the epoch, in microseconds";
 }
 
 TEST_F(PdfControllerTest, gifDoesNotMakeAMissingDownloadsFolder) {

@@ -3,6 +3,8 @@
 // (build/screenshots/pdf/*.png).
 #include "pdf_converters/pdf_converter_page.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include "fake_pdf_services.h"
@@ -20,6 +23,7 @@
 #include "state/navigator.h"
 #include "test_application.h"
 #include "ui/gallery_view.h"
+#include "ui/grid_view.h"
 
 namespace {
 
@@ -107,10 +111,9 @@ TEST_F(PdfPageTest, pickViewFirstLookThenThumbnail) {
     select->setFocus();
     QTest::keyClick(select, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return controller.previewFile.peek().has_value(); }));
-    processEventsFor(50);
-    EXPECT_TRUE(find("pdfThumbnail"));
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("pdfBadge") != nullptr; })) << "the card, once decoded";
+    EXPECT_TRUE(find("pdfThumbnail")->isVisible());
     auto* badge = find<QLabel>("pdfBadge");
-    ASSERT_TRUE(badge);
     EXPECT_EQ(badge->text(), "PDF");
     EXPECT_TRUE(waitUntil([&] {
         const QWidget* focused = QApplication::focusWidget();
@@ -254,20 +257,182 @@ TEST_F(PdfPageTest, theGalleryPagesFromTheKeyboardSaysWhereItIsAndEscapeClosesIt
     EXPECT_TRUE(find("resultsView")) << "back on the converter page, which stays as it was";
 }
 
-TEST_F(PdfPageTest, theTiffRowsCellsShowABrokenImageForWhatCannotBeDecoded) {
-    QFile broken(services->temporary + "/page_1.tiff");
+// Whether `shot` has pixels of the drawn pages' blue title bar (#2196F3) within `area`.
+bool showsPageBlue(const QImage& shot, QRect area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - 0x21) < 24 && std::abs(c.green() - 0x96) < 24 &&
+                std::abs(c.blue() - 0xF3) < 24)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(PdfPageTest, tiffPageFilesShowInTheCellsAndTheGalleryAndADamagedOneAsABrokenImage) {
+    auto& controller = make<PdfToTiffController>();
+    open(controller);
+    pickAndConvert(controller);
+    ASSERT_EQ(controller.pages.peek().size(), 4);
+    ASSERT_TRUE(controller.pages.peek().first().endsWith(".tiff"));
+    auto* cell = find<PageCell>("pageCell0");
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(waitUntil([&] { return !cell->picture().isNull(); })) << "the TIFF page is decoded";
+    EXPECT_FALSE(cell->failed());
+    const QSize box = (QSizeF(cell->size()) * cell->devicePixelRatioF()).toSize();
+    EXPECT_LE(cell->picture().width(), box.width()) << "decoded at the size shown, not the file's";
+    EXPECT_TRUE(showsPageBlue(cell->grab().toImage(), cell->rect()));
+    shoot("tiff_cells");
+
+    QTest::keyClick(cell, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return find("galleryView") != nullptr; }));
+    auto* view = find<ui::GalleryView>("galleryView");
+    ASSERT_TRUE(waitUntil([&] { return view->isLoaded(0); }));
+    EXPECT_TRUE(showsPageBlue(view->grab().toImage(), view->cardRect().toRect()));
+    navigator().pop();
+    processEventsFor(50);
+
+    // A damaged page file: the white cell with the broken-image icon in its middle.
+    QFile broken(services->temporary + "/page_9.tiff");
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a tiff");
     broken.close();
-    PageCell cell(broken.fileName(), 0, {true, true});
-    cell.resize(150, 200);
-    const QImage shot = cell.grab().toImage();
-    // White background, and something drawn in the middle: the icon.
+    PageCell damaged(broken.fileName(), 0, {true, true});
+    damaged.resize(150, 200);
+    damaged.show();
+    ASSERT_TRUE(waitUntil([&] { return damaged.failed(); }));
+    const QImage shot = damaged.grab().toImage();
     EXPECT_EQ(shot.pixelColor(20, 100), QColor(Qt::white));
-    bool drawn = false;
-    for (int x = 55; x < 95 && !drawn; ++x)
-        for (int y = 80; y < 120 && !drawn; ++y) drawn = shot.pixelColor(x, y) != QColor(Qt::white);
-    EXPECT_TRUE(drawn);
+    bool icon = false;
+    for (int x = 55; x < 95 && !icon; ++x)
+        for (int y = 80; y < 120 && !icon; ++y) icon = shot.pixelColor(x, y) == QColor(0x9E, 0x9E, 0x9E);
+    EXPECT_TRUE(icon);
+}
+
+TEST_F(PdfPageTest, aGridOf300PagesHoldsOnlyThePicturesNearTheViewFromEndToEnd) {
+    // 300 page files of one JPEG of 600 x 800.
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(QColor(0x21, 0x96, 0xF3));
+    auto& controller = make<PdfToJpgController>();
+    QList<QString> files;
+    for (int n = 1; n <= 300; ++n) {
+        files.append(services->temporary + QStringLiteral("/page_%1.jpg").arg(n));
+        ASSERT_TRUE(page.save(files.last(), "JPEG"));
+    }
+    open(controller);
+    controller.pages.assign(files);
+    ASSERT_TRUE(waitUntil([&] { return find("resultsGrid") != nullptr; }));
+    auto* grid = find<ui::GridView>("resultsGrid");
+    QScrollBar* bar = grid->verticalScrollBar();
+    const int pitch = grid->cellRect(2).top() - grid->cellRect(0).top();
+    int pictures = 0;
+    const auto check = [&](const char* where) {
+        processEventsFor(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int top = bar->value(), bottom = top + grid->viewport()->height();
+        for (PageCell* cell : grid->findChildren<PageCell*>()) {
+            const QRect rect = cell->geometry();
+            EXPECT_TRUE(rect.bottom() >= top - pitch && rect.top() < bottom + pitch)
+                << where << ": " << cell->objectName().toStdString() << " is far from the view";
+            if (!cell->picture().isNull()) ++pictures;
+            // At the cell's size (as it was when asked for: the scroll bar may have come since).
+            EXPECT_LE(cell->picture().width(), cell->width() * cell->devicePixelRatioF() * 1.1);
+        }
+        // Rows in view (at most one more for a part row) and one either side, two cells a row.
+        const int rows = grid->viewport()->height() / pitch + 2;
+        EXPECT_LE(grid->findChildren<PageCell*>().size(), (rows + 2) * 2) << where;
+    };
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + 300);
+        check("down");
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        auto* last = find<PageCell>("pageCell299");
+        return last && !last->picture().isNull();
+    })) << "the last page shows";
+    while (bar->value() > 0) {
+        bar->setValue(bar->value() - 300);
+        check("up");
+    }
+    EXPECT_GT(pictures, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* first = find<PageCell>("pageCell0");
+        return first && !first->picture().isNull();
+    })) << "the first page shows again";
+}
+
+TEST_F(PdfPageTest, theGalleryTitleFitsItsNumberAndThePagesAreReadAtEachPageChange) {
+    auto& controller = make<PdfToPngController>();
+    for (int i = 4; i < 12; ++i) pages.push_back(kLetter);
+    services->recorder().documents[services->root.filePath("twelve.pdf")] = FakeDocument{pages, {}, false};
+    open(controller);
+    services->pickAnswers.push_back(services->root.filePath("twelve.pdf"));
+    QCoro::waitFor(controller.pickPdf());
+    QCoro::waitFor(controller.convertPdf());
+    ASSERT_TRUE(waitUntil([&] { return find("pageCell0") != nullptr; }));
+    QTest::keyClick(find<QAbstractButton>("pageCell0"), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return find("galleryView") != nullptr; }));
+    auto* view = find<ui::GalleryView>("galleryView");
+    auto* title = find<QLabel>("galleryTitle");
+    auto* total = find<QLabel>("galleryTotal");
+    EXPECT_EQ(total->text(), "Total 12");
+    for (const int index : {1, 9, 10}) {
+        view->goToPage(index, false);
+        const QString expected = QStringLiteral("Current Image %1").arg(index + 1);
+        ASSERT_TRUE(waitUntil([&] { return title->text() == expected; })) << expected.toStdString();
+        processEventsFor(20);
+        EXPECT_GE(title->width(), title->sizeHint().width()) << expected.toStdString() << " is not cut";
+        if (index == 9) shoot("gallery_page_10");
+    }
+    // The controller's own list: an entry added while the gallery is open shows at the next page change.
+    controller.pages.append(controller.pages.peek().first());
+    processEventsFor(20);
+    EXPECT_EQ(total->text(), "Total 12") << "not before the gallery builds again";
+    view->goToPage(11, false);
+    ASSERT_TRUE(waitUntil([&] { return title->text() == "Current Image 12"; }));
+    EXPECT_EQ(total->text(), "Total 13");
+    EXPECT_EQ(view->count(), 13);
+    // Emptied meanwhile (the save's reset): the next page change shows no page and nothing fails.
+    controller.pages.clear();
+    view->goToPage(10, false);
+    ASSERT_TRUE(waitUntil([&] { return total->text() == "Total 0"; }));
+    EXPECT_EQ(view->count(), 0);
+    view->grab();
+}
+
+TEST_F(PdfPageTest, downloadCompleteComesUnderTheGalleryButNotForAPageThatWasLeft) {
+    for (const bool leave : {false, true}) {
+        auto& controller = make<PdfToPngController>();
+        open(controller);
+        pickAndConvert(controller);
+        QDir().mkpath(*services->downloads);
+        ASSERT_TRUE(waitUntil([&] { return find("pageCell1") != nullptr; }));
+        // Left once every entry is in the archive: it is still written, with no dialog for the page.
+        services->onEncodeZip = [&] {
+            if (leave) navigator().pop();
+        };
+        auto* download = find<QAbstractButton>("downloadZip");
+        QTest::keyClick(download, Qt::Key_Space);
+        ASSERT_TRUE(controller.isSaving.peek());
+        if (!leave) {
+            // A cell tapped while the archive is written.
+            QTest::keyClick(find<QAbstractButton>("pageCell1"), Qt::Key_Space);
+            ASSERT_TRUE(waitUntil([&] { return find("galleryView") != nullptr; }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return !controller.isSaving.peek(); }, 20000));
+        ASSERT_TRUE(controller.isZipSaved.peek()) << services->errors().join("; ").toStdString();
+        EXPECT_TRUE(controller.pages.peek().isEmpty());
+        processEventsFor(100);
+        EXPECT_EQ(find("savedDialog") != nullptr, !leave)
+            << (leave ? "left: no dialog" : "under the gallery");
+        if (!leave) {
+            shoot("saved_over_gallery");
+            EXPECT_TRUE(find("galleryView")) << "the gallery stays";
+        }
+        while (navigator().pop()) processEventsFor(20);
+        processEventsFor(50);
+        services->onEncodeZip = nullptr;
+    }
 }
 
 TEST_F(PdfPageTest, thePageObjectTakesItsControllerFromTheRegistry) {

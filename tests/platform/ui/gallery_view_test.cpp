@@ -11,23 +11,40 @@
 
 namespace {
 
-// Pages of 200 x 100 pictures, each filled with its own grey level; records what was loaded.
+// Pages of 200 x 100 pictures, each filled with its own grey level, handed over at once when asked
+// for, unless held back; records what was asked for and what was released.
 struct Pictures {
+    ui::GalleryView* view = nullptr;
+    bool holdBack = false;
     std::set<int> loaded;
-    ui::GalleryView::ImageLoader loader() {
-        return [this](int index) {
+    std::vector<std::pair<int, QSize>> asked;
+    std::vector<int> released;
+
+    static QImage picture(int index) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(QColor(index * 10, index * 10, index * 10));
+        return image;
+    }
+    ui::GalleryView::PictureRequest request() {
+        return [this](int index, QSize box) {
+            asked.emplace_back(index, box);
+            if (holdBack) return;
             loaded.insert(index);
-            QImage image(200, 100, QImage::Format_RGB32);
-            image.fill(QColor(index * 10, index * 10, index * 10));
-            return image;
+            view->setPicture(index, picture(index));
         };
+    }
+    void watch(ui::GalleryView* gallery) {
+        view = gallery;
+        QObject::connect(gallery, &ui::GalleryView::pictureReleased,
+                         [this](int index) { released.push_back(index); });
     }
 };
 
 class GalleryViewTest : public testing::Test {
 protected:
     void SetUp() override {
-        gallery = std::make_unique<ui::GalleryView>(5, pictures.loader(), 2);
+        gallery = std::make_unique<ui::GalleryView>(5, pictures.request(), 2);
+        pictures.watch(gallery.get());
         gallery->setPageInsets(QMargins(0, 0, 0, 0));
         gallery->resize(400, 400);  // a card of 400 x 400: contained at 2, covering at 4
         gallery->show();
@@ -67,14 +84,65 @@ TEST_F(GalleryViewTest, ADragPagesAndTheViewReportsThePageItSettlesOn) {
     EXPECT_EQ(changed.first().first().toInt(), 3);
     EXPECT_EQ(gallery->currentIndex(), 3);
     EXPECT_DOUBLE_EQ(gallery->scale(), gallery->minimumScale()) << "a new page opens contained";
-    EXPECT_TRUE(pictures.loaded.count(3));
+    EXPECT_TRUE(pictures.loaded.count(4)) << "the new neighbour is asked for";
     EXPECT_FALSE(pictures.loaded.count(0)) << "pages far away are not loaded";
     EXPECT_FALSE(gallery->isLoaded(1)) << "only the current page and its neighbours are kept";
+    EXPECT_EQ(pictures.released, std::vector<int>({1})) << "the owner is told what is dropped";
 
     drag(30);  // too short a drag: back to the same page
     QTest::qWait(400);
     EXPECT_EQ(gallery->currentIndex(), 3);
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(GalleryViewTest, PicturesAreAskedForAtTheCardsSizeAndMayComeLater) {
+    pictures.holdBack = true;
+    pictures.asked.clear();
+    ui::GalleryView later(4, pictures.request(), 0);
+    pictures.watch(&later);
+    later.setPageInsets(QMargins(0, 0, 0, 0));
+    later.resize(400, 400);
+    later.show();
+    QCoreApplication::processEvents();
+    const qreal ratio = later.devicePixelRatioF();
+    const QSize card = (QSizeF(400, 400) * ratio).toSize();
+    EXPECT_EQ(pictures.asked, (std::vector<std::pair<int, QSize>>{{0, card}, {1, card}}))
+        << "the current page and its one neighbour, once each";
+    EXPECT_FALSE(later.isLoaded(0));
+    const QImage empty = later.grab().toImage();
+
+    later.setPicture(3, Pictures::picture(3));  // far away: not kept
+    EXPECT_FALSE(later.isLoaded(3));
+    later.setPicture(0, Pictures::picture(0));
+    EXPECT_TRUE(later.isLoaded(0));
+    EXPECT_DOUBLE_EQ(later.scale(), 2.0) << "the first picture sets the opening scale";
+    EXPECT_NE(later.grab().toImage(), empty);
+
+    // Zoomed in, the current page is asked for at the size it is shown; a picture with more pixels
+    // that answers it keeps the page's size, and so the zoom.
+    pictures.asked.clear();
+    later.setScale(8.0);
+    ASSERT_EQ(pictures.asked.size(), 1u);
+    EXPECT_EQ(pictures.asked[0], std::make_pair(0, (QSizeF(1600, 800) * ratio).toSize()));
+    QImage sharper(800, 400, QImage::Format_RGB32);
+    sharper.fill(Qt::gray);
+    later.setPicture(0, sharper);
+    EXPECT_DOUBLE_EQ(later.scale(), 8.0);
+    EXPECT_DOUBLE_EQ(later.minimumScale(), 2.0);
+}
+
+TEST_F(GalleryViewTest, NewPagesDropEveryPictureAndAskAgain) {
+    pictures.asked.clear();
+    gallery->resetPages(2);
+    EXPECT_EQ(gallery->count(), 2);
+    EXPECT_EQ(gallery->currentIndex(), 1) << "kept within the pages";
+    EXPECT_EQ(pictures.released, std::vector<int>({1, 2, 3}));
+    ASSERT_EQ(pictures.asked.size(), 2u);
+    EXPECT_EQ(pictures.asked[0].first, 0);
+    EXPECT_EQ(pictures.asked[1].first, 1);
+    gallery->resetPages(0);
+    EXPECT_EQ(gallery->currentIndex(), 0);
+    gallery->grab();  // nothing to draw, and no failure
 }
 
 TEST_F(GalleryViewTest, PastTheLastPageTheDragBouncesBack) {
@@ -133,12 +201,14 @@ TEST_F(GalleryViewTest, PlusAndMinusZoomWithinTheLimitsAndZeroReturnsToContained
 
 TEST_F(GalleryViewTest, OnAZoomedPictureTheArrowsMoveItAndThePageKeysStillPage) {
     // Pictures whose every column has its own colour, so that a move shows.
-    ui::GalleryView view(3, [](int) {
+    ui::GalleryView* shown = nullptr;
+    ui::GalleryView view(3, [&shown](int index, QSize) {
         QImage image(200, 100, QImage::Format_RGB32);
         for (int x = 0; x < 200; ++x)
             for (int y = 0; y < 100; ++y) image.setPixelColor(x, y, QColor(x, y * 2, 255 - x));
-        return image;
+        shown->setPicture(index, image);
     });
+    shown = &view;
     view.setPageInsets(QMargins(0, 0, 0, 0));
     view.resize(400, 400);
     view.show();

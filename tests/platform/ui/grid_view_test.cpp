@@ -1,10 +1,14 @@
 #include "ui/grid_view.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -43,6 +47,54 @@ TEST(GridView, ColumnsSpacingAndAspectFollowTheWidth) {
         EXPECT_NEAR(grid.cellRect(c.columns - 1).right(), w - 1, 1.0) << "the last column reaches the edge";
         EXPECT_EQ(grid.cell(0)->geometry(), first);
     }
+}
+
+TEST(GridView, KeepingOnlyNearCellsHoldsTheRowsInViewAndOneEitherSideFromEndToEnd) {
+    std::map<int, QPointer<QWidget>> made;
+    ui::GridView grid(
+        300,
+        [&](int i) {
+            auto* cell = new QLabel(QString::number(i));
+            made[i] = cell;
+            return cell;
+        },
+        [](int) {
+            return ui::GridLayout{2, 10, 0.75};
+        });
+    grid.keepOnlyNear(1);
+    grid.resize(300, 400);
+    grid.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid.verticalScrollBar();
+    const int pitch = grid.cellRect(2).top() - grid.cellRect(0).top();
+    const auto check = [&](const char* where) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int top = bar->value(), bottom = top + grid.viewport()->height();
+        for (int index = 0; index < 300; ++index) {
+            const QRect rect = grid.cellRect(index);
+            const bool inView = rect.bottom() >= top && rect.top() < bottom;
+            const bool nearView = rect.bottom() >= top - pitch && rect.top() < bottom + pitch;
+            if (inView) {
+                ASSERT_NE(grid.cell(index), nullptr) << where << ": cell " << index << " in view";
+            }
+            if (!nearView) {
+                ASSERT_EQ(grid.cell(index), nullptr) << where << ": cell " << index << " far from view";
+                ASSERT_TRUE(!made.count(index) || made[index].isNull())
+                    << "cell " << index << " was destroyed";
+            }
+        }
+    };
+    for (int step = 0; bar->value() < bar->maximum(); ++step) {
+        bar->setValue(bar->value() + 97);
+        check("down");
+    }
+    EXPECT_NE(grid.cell(299), nullptr);
+    while (bar->value() > 0) {
+        bar->setValue(bar->value() - 131);
+        check("up");
+    }
+    EXPECT_NE(grid.cell(0), nullptr);
+    EXPECT_EQ(made.size(), 300u) << "every cell was made on the way";
 }
 
 TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheLayoutChanges) {
@@ -90,7 +142,12 @@ TEST(GridView, CellsAreMadeWhenTheyComeIntoViewAndAgainWhenTheLayoutChanges) {
     EXPECT_EQ(made, madeBefore + 6);
 }
 
-TEST(GridView, TabWalksEveryCellInOrderAlsoThoseNotYetInView) {
+// The grid that keeps every cell made, and the one that keeps only those near the view.
+class GridRetention : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(KeepingOrNot, GridRetention, testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnlyNear" : "EveryCellMade"; });
+
+TEST_P(GridRetention, TabWalksEveryCellInOrderAlsoThoseNotYetInView) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* grid = new ui::GridView(
@@ -98,6 +155,7 @@ TEST(GridView, TabWalksEveryCellInOrderAlsoThoseNotYetInView) {
         [](int) {
             return ui::GridLayout{2, 0, 1.0};
         });
+    if (GetParam()) grid->keepOnlyNear(1);
     layout->addWidget(grid);
     // Made after the grid, so it comes before cells made later in the window's tab chain unless
     // the grid puts them in their place.
@@ -117,6 +175,11 @@ TEST(GridView, TabWalksEveryCellInOrderAlsoThoseNotYetInView) {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
+    // And back, with Shift+Tab from the button after the grid up to the first cell.
+    for (int index = 29; index >= 0; --index) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), grid->cell(index)) << index;
+    }
     EXPECT_EQ(grid->focusPolicy(), Qt::NoFocus) << "the frame around the cells is no Tab stop";
 }
 

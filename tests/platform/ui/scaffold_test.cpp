@@ -52,6 +52,28 @@ TEST(TitleBar, TheTitleIsCentredAcrossTheWholeBar) {
     EXPECT_EQ(bar.leading()->toolTip(), "Back");
 }
 
+TEST(TitleBar, TitleAndTrailingTextsTakeTheWidthOfTheirPresentText) {
+    ui::TitleBar bar;
+    bar.resize(600, 56);
+    bar.setLeading(ui::TitleBar::backButton("Back"));
+    auto* title = new QLabel("Current Image 1");
+    bar.setTitleWidget(title);
+    auto* total = new QLabel("Total 9");
+    bar.addTrailing(total);
+    bar.show();
+    QCoreApplication::processEvents();
+    for (const char* text : {"Current Image 2", "Current Image 10", "Current Image 11", "Current Image 1"}) {
+        title->setText(text);
+        QCoreApplication::processEvents();
+        EXPECT_GE(title->width(), title->sizeHint().width()) << text;
+        EXPECT_NEAR(title->geometry().center().x(), 300, 1) << text;
+    }
+    total->setText("Total 300");
+    QCoreApplication::processEvents();
+    EXPECT_GE(total->width(), total->sizeHint().width());
+    EXPECT_LE(total->mapTo(&bar, QPoint(total->width(), 0)).x(), bar.width()) << "still inside the bar";
+}
+
 TEST(Theme, ApplyingAThemeColoursPlainWidgetsAndBecomesCurrent) {
     ui::Theme theme;
     theme.fontFamily = "DejaVu Sans";

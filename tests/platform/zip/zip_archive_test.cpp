@@ -92,8 +92,11 @@ TEST_F(ZipArchive, inMemoryContentComesBackAsGiven) {
     EXPECT_EQ(readFile(folder / "page_1.png"), page);
 }
 
-TEST_F(ZipArchive, anInMemoryArchiveWithoutEntriesIsNoBytes) {
-    EXPECT_TRUE(archive::MemoryZip().encode(1, 1700000000).empty());
+TEST_F(ZipArchive, anInMemoryArchiveWithoutEntriesIsAValidEmptyOne) {
+    const fs::path path = folder / "empty.zip";
+    writeFile(path, archive::MemoryZip().encode(1, 1700000000));
+    EXPECT_EQ(fs::file_size(path), 22u);
+    EXPECT_EQ(described(path), "testzip None\n");
 }
 
 TEST_F(ZipArchive, aStreamedArchiveWithoutEntriesIsAValidEmptyOne) {
