@@ -55,10 +55,10 @@ imaging::Bytes pageJpeg() {
     for (uint32_t line = 150; line + 24 < 1434; line += 36) {
         for (uint32_t x = 120; x < 1100;) {
             const uint32_t word = 30 + random() % 90;
+            const auto ink = uint8_t(random() % 90);
             for (uint32_t y = line; y < line + 20; ++y)
                 for (uint32_t i = x; i < std::min<uint32_t>(x + word, 1104); ++i)
-                    for (int c = 0; c < 3; ++c)
-                        pixels[(size_t(y) * 1224 + i) * 3 + c] = uint8_t(random() % 90);
+                    for (int c = 0; c < 3; ++c) pixels[(size_t(y) * 1224 + i) * 3 + c] = ink;
             x += word + 14;
         }
     }
