@@ -282,7 +282,18 @@ TEST_F(PdfPageTest, tiffPageFilesShowInTheCellsAndTheGalleryAndADamagedOneAsABro
     const QSize box = (QSizeF(cell->size()) * cell->devicePixelRatioF()).toSize();
     EXPECT_LE(cell->picture().width(), box.width()) << "decoded at the size shown, not the file's";
     EXPECT_TRUE(showsPageBlue(cell->grab().toImage(), cell->rect()));
-    shoot("tiff_cells");
+    shoot("tiff_cells_narrow");
+    navigator().resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* wide = find<PageCell>("pageCell0");
+        return wide && wide->width() > 400 && wide->picture().width() > 400;
+    }));
+    shoot("tiff_cells_wide");
+    navigator().resize(420, 760);
+    ASSERT_TRUE(waitUntil([&] {
+        cell = find<PageCell>("pageCell0");
+        return cell && cell->width() < 300;
+    }));
 
     QTest::keyClick(cell, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return find("galleryView") != nullptr; }));
@@ -382,7 +393,16 @@ TEST_F(PdfPageTest, theGalleryTitleFitsItsNumberAndThePagesAreReadAtEachPageChan
         ASSERT_TRUE(waitUntil([&] { return title->text() == expected; })) << expected.toStdString();
         processEventsFor(20);
         EXPECT_GE(title->width(), title->sizeHint().width()) << expected.toStdString() << " is not cut";
-        if (index == 9) shoot("gallery_page_10");
+        if (index == 9) {
+            ASSERT_TRUE(waitUntil([&] { return view->isLoaded(9); }));
+            shoot("gallery_page_10_narrow");
+            navigator().resize(1280, 720);
+            ASSERT_TRUE(waitUntil([&] { return view->width() > 1000 && view->isLoaded(9); }));
+            processEventsFor(100);
+            shoot("gallery_page_10_wide");
+            navigator().resize(420, 760);
+            processEventsFor(50);
+        }
     }
     // The controller's own list: an entry added while the gallery is open shows at the next page change.
     controller.pages.append(controller.pages.peek().first());
