@@ -23,8 +23,10 @@ BAND = (43, 186, 102)
 
 
 def band_share(session, accessible_node, work):
-    """The share of the node's on-screen pixels that are the first page's green band."""
+    """The share of the top third of the node's on-screen pixels that are the first page's green
+    band (the top third: a long cell runs on under the "Download ZIP" button, green in some rows)."""
     x, y, width, height = accessible_node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    height //= 3
     shot = session.screenshot(os.path.join(work, "screen.png"))
     ppm = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage",
                           "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
@@ -54,7 +56,9 @@ class PdfResults(ProgramTestCase):
 
     def test_tiff_pages_show_as_png_pages_do_and_the_save_ends_with_its_dialog_under_the_gallery(self):
         work = tempfile.mkdtemp(prefix="fixtures-", dir=self.session.work)
-        pdf = files.make_pdf(os.path.join(work, "twelve pages.pdf"), pages=12)
+        # Pages of twice a letter's sides: the TIFF row's archive of them takes long enough to write
+        # for a cell to be tapped meanwhile.
+        pdf = files.make_pdf(os.path.join(work, "twelve pages.pdf"), pages=12, width=1224, height=1584)
         shares = {}
         for title, target in (("PDF to PNG", "PNG"), ("PDF to TIFF", "TIFF")):
             with self.subTest(row=title):
@@ -79,6 +83,8 @@ class PdfResults(ProgramTestCase):
                 self.assertGreater(tenth.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[2], first_width,
                                    "the title widens for its two digits, not cut to the width of \"1\"")
                 self.find("label", "Total 12")
+                # Page 10 has the first page's colour again (the fixture's bands go round three colours).
+                self.shown_band("image", "Page images", work, "the gallery's page 10")
                 self.keep_screenshot(target + "_gallery_page_10")
                 self.assert_controls_usable("on the gallery of %s" % title)
                 accessible.press_named(self.program.window, "push button", "Back")
