@@ -171,12 +171,13 @@ void GalleryView::settle(int target) {
 }
 
 void GalleryView::dropFarImages() {
+    const auto far = [this](const auto& entry) { return std::abs(entry.first - m_current) > 1; };
+    std::erase_if(m_images, far);
     for (auto it = m_requested.begin(); it != m_requested.end();) {
-        if (std::abs(it->first - m_current) <= 1) {
+        if (!far(*it)) {
             ++it;
             continue;
         }
-        m_images.erase(it->first);
         const int index = it->first;
         it = m_requested.erase(it);
         emit pictureReleased(index);

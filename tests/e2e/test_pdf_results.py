@@ -65,6 +65,9 @@ class PdfResults(ProgramTestCase):
                 accessible.press(accessible.reveal(self.program.window, "push button", title))
                 accessible.press_named(self.program.window, "push button", "Select Pdf File")
                 file_dialog.choose(self.program, pdf)
+                # The pick view is built again when the first page's image comes: its buttons after that.
+                wait_until(lambda: accessible.named(self.program.window, ["First page of the PDF"]), timeout=30,
+                           what="the first page's thumbnail")
                 accessible.press_named(self.program.window, "push button", "Convert to " + target, timeout=20)
                 self.find("push button", "Download ZIP", timeout=180)
                 cell = self.shown_band("push button", "Page 1", work, "the cell of page 1")
@@ -94,6 +97,11 @@ class PdfResults(ProgramTestCase):
                     # A cell tapped while the archive is written: the dialog still comes, over the gallery.
                     before = set(self.program.downloads_listing())
                     accessible.press_named(self.program.window, "push button", "Download ZIP")
+                    # The results are built again once the save has begun ("Download ZIP" busy): the
+                    # cells pressed are those of then.
+                    wait_until(lambda: any(not accessible.has_state(button, "enabled") for button in
+                                           accessible.find_all(self.program.window, "push button", "Download ZIP")),
+                               timeout=10, interval=0.02, what="\"Download ZIP\" busy")
                     accessible.press_named(self.program.window, "push button", "Page 2")
                     self.find("label", "Current Image 2")
                     wait_until(lambda: accessible.named(self.program.app, [SAVED_TEXT, "Download complete"]),
