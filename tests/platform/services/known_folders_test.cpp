@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "services/known_folders.h"
+#include "test_files.h"
 #include "workers/pool.h"
 
 using services::KnownFolder;

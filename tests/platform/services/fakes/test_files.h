@@ -3,11 +3,16 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <ostream>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 // Files of the tests' own folders, read and written without the code under test, and a full disk.
+
+// GoogleTest shows a text (and a list of them) as its characters.
+void PrintTo(const QString& text, std::ostream* out);
 
 // The whole file, or "<missing>".
 QByteArray contentsOf(const QString& path);
