@@ -15,6 +15,12 @@ function(add_morph_test name)
     target_compile_definitions(${name} PRIVATE MORPH_CORPUS_DIR="${MORPH_CORPUS_DIR}"
                                                MORPH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     morph_warnings(${name})
+    # The system temporary folder of the tests is the build tree's own: a start of the program removes
+    # the temporary folders of its kind that no running program holds, which must never reach the
+    # folders of programs or tests of another build tree.
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-tmp)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                    ENVIRONMENT_MODIFICATION "TMPDIR=set:${PROJECT_BINARY_DIR}/test-tmp"
+                                    LABELS ${name})
 endfunction()

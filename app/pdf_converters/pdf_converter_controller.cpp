@@ -60,8 +60,9 @@ QCoro::Task<> PdfConverterController::pickPdf() {
         if (!path || path->isEmpty()) co_return;
         pdfPath = *path;
         if (m_row.pickTestIsFlag) isPdfPicked = true;
-        previewFile = co_await makePdfPreview(*path);
-        pages.clear();
+        std::optional<QString> preview = co_await makePdfPreview(*path);
+        setPreview(std::move(preview));
+        clearPages();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -102,7 +103,7 @@ QCoro::Task<> PdfConverterController::convertPdf() {
     const int run = ++m_conversionRun;
     isConverting = true;
     progress = 0.0;
-    pages.clear();
+    clearPages();
     std::exception_ptr failure;
     try {
         co_await convertPages(pdfPath.peek(), run);
@@ -142,8 +143,12 @@ QCoro::Task<> PdfConverterController::convertPages(QString path, int run) {
             if (run != m_conversionRun) break;
             if (bytes && !bytes->empty()) {
                 const QString file = *folder + "/page_" + QString::number(n) + m_row.extension;
+                m_retired.removeAll(file);  // written anew: this run lists it
                 co_await jobServices().writeOwnFile(file, std::move(*bytes));
-                if (run != m_conversionRun) break;
+                if (run != m_conversionRun) {
+                    retire({file});
+                    break;
+                }
                 pages.append(file);
             }
             progress = double(n) / double(document.pageCount);
@@ -161,32 +166,32 @@ QCoro::Task<> PdfConverterController::convertPages(QString path, int run) {
 QCoro::Task<bool> PdfConverterController::downloadZip() {
     co_await saveZip();
     if (!isZipSaved.peek()) co_return false;
-    pages.clear();
+    clearPages();
     if (m_row.pickTestIsFlag) {
         isPdfPicked = false;
     } else {
         pdfPath = QString();
     }
-    previewFile = std::nullopt;
+    setPreview(std::nullopt);
     progress = 0.0;
     co_return true;
 }
 
 void PdfConverterController::resetOnBack() {
     stopConversion();
-    pages.clear();
+    clearPages();
     progress = 0.0;
     switch (m_row.backReset) {
         case BackReset::Preview: break;
         case BackReset::PathAndPreview: pdfPath = QString(); break;
         case BackReset::PickedAndPreview: isPdfPicked = false; break;
     }
-    previewFile = std::nullopt;
+    setPreview(std::nullopt);
 }
 
 void PdfConverterController::resetOnDispose() {
     stopConversion();
-    pages.clear();
+    clearPages();
     isConverting = false;
 }
 
@@ -209,6 +214,7 @@ QCoro::Task<> PdfConverterController::saveZip() {
     }
     if (failure) reportSaveError(errorText(failure));
     isSaving = false;
+    removeRetired();
 }
 
 QCoro::Task<std::optional<QString>> PdfConverterController::zipTarget() {
@@ -265,6 +271,33 @@ QCoro::Task<bool> PdfConverterController::writeInMemory(QString target) {
 QCoro::Task<bool> PdfConverterController::writeStreaming(QString target) {
     co_await jobServices().streamZip(target, pages.peek(), 6);
     co_return true;
+}
+
+void PdfConverterController::clearPages() {
+    const QStringList listed = pages.peek();
+    pages.clear();
+    retire(listed);
+}
+
+void PdfConverterController::setPreview(std::optional<QString> file) {
+    const std::optional<QString> shown = previewFile.peek();
+    previewFile = std::move(file);
+    if (shown && shown != previewFile.peek()) retire({*shown});
+}
+
+void PdfConverterController::retire(QStringList files) {
+    m_retired += files;
+    removeRetired();
+}
+
+void PdfConverterController::removeRetired() {
+    if (isSaving.peek() || m_retired.isEmpty()) return;
+    QStringList unused;
+    for (const QString& file : std::as_const(m_retired)) {
+        if (!pages.peek().contains(file)) unused << file;
+    }
+    m_retired.clear();
+    jobServices().removeOwnFiles(std::move(unused));
 }
 
 void PdfConverterController::reportSaveError(const QString& text) {

@@ -63,8 +63,18 @@ private:
     QCoro::Task<bool> writeStreaming(QString target);
     void reportSaveError(const QString& text);
 
+    // Page files and first-page images leave the temporary folder once nothing can show or save them:
+    // when the results are cleared, when a conversion replaces them, when the preview is replaced.
+    void clearPages();
+    void setPreview(std::optional<QString> file);
+    void retire(QStringList files);
+    // Removes the retired files, but for those listed again (a new conversion writes the same names);
+    // while a save runs it waits for its end, since the save may still read them.
+    void removeRetired();
+
     const PdfRow& m_row;
     int m_conversionRun = 0;  // counts conversions started and stopped; a running one holds its number
+    QStringList m_retired;
 };
 
 class PdfToPngController : public PdfConverterController {

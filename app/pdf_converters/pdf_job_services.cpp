@@ -82,6 +82,10 @@ QCoro::Task<std::optional<Bytes>> PdfJobServices::readFile(QString path) const {
     co_return co_await services::FileSystem::instance().readFile(std::move(path));
 }
 
+void PdfJobServices::removeOwnFiles(QStringList paths) const {
+    services::FileSystem::instance().removeOwnFiles(std::move(paths));
+}
+
 bool PdfJobServices::exists(QString path) const {
     return services::FileSystem::instance().exists(path);
 }

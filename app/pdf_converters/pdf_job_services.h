@@ -42,6 +42,9 @@ public:
     // link at `path`.
     virtual QCoro::Task<> writeOwnFile(QString path, imaging::Bytes bytes) const;
     virtual QCoro::Task<std::optional<imaging::Bytes>> readFile(QString path) const;  // nothing when missing
+    // Files of the temporary folder that nothing reads any more: their names are free at once, the
+    // data goes in a worker (services::FileSystem::removeOwnFiles).
+    virtual void removeOwnFiles(QStringList paths) const;
     virtual bool exists(QString path) const;
     virtual QCoro::Task<> createFolders(QString path) const;
     // A new file in Downloads at `target`, or at the next free name when it is taken; never replaces

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "services/file_error.h"
 
@@ -41,8 +42,15 @@ public:
     // written in a worker.
     virtual QCoro::Task<QString> saveNewFile(QString targetPath, Bytes bytes) const;
     // A file of the program's own temporary folder, created or overwritten, opened without following a
-    // link at `path` (mode 0600). UI thread, written in a worker.
+    // link at `path` (mode 0600). A write that fails removes the file: a part of it would only hold
+    // the disk. UI thread, written in a worker.
     virtual QCoro::Task<> writeOwnFile(QString path, Bytes bytes) const;
+    // Files of the program's own temporary folder that nothing reads any more. Their names are free
+    // when the call returns (each file is first moved aside under a hidden name of its folder, which
+    // is quick), so a file written under one of them next is never removed by it; the data goes in a
+    // worker, since freeing hundreds of megabytes takes the disk a while. Files already gone are
+    // passed over. UI thread.
+    virtual void removeOwnFiles(QStringList paths) const;
 
     // The installed file system; the real one when none is installed.
     static const FileSystem& instance();
@@ -51,7 +59,15 @@ public:
 
 // The blocking forms behind the standard implementation, for code that already runs in a worker.
 // `followLinks` false refuses a link at `path` (files of the program's own temporary folder).
+// Only a regular file is read: a FIFO, a device or a folder is refused before anything is read, and
+// it is opened without waiting, so such a file never holds the reader (a FIFO would until a writer
+// came).
 Bytes readFileBytes(const QString& path, bool followLinks = true);
 void writeOwnFileBytes(const QString& path, const Bytes& bytes);
+
+// Throws FileError ("Cannot open <path>: not a regular file", or the reason it cannot be looked at)
+// unless `path` names a regular file, a link followed to what it points to. For paths handed to
+// another reader (the PDF renderer), which would wait for good on a FIFO. One stat; any thread.
+void requireRegularFile(const QString& path);
 
 }  // namespace services

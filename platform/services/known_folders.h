@@ -14,6 +14,9 @@
 //   mkdtemp under the system's temporary folder ($TMPDIR or /tmp) with mode 0700, and removed with
 //   everything in it when the lookup goes at a normal exit. Open files in it without following links
 //   (FileSystem::writeOwnFile, readFileBytes(path, false)). Nothing when it could not be made.
+//   The lookup holds a lock on its folder while it lives (flock on a descriptor of the folder), which
+//   the system drops however the process ends; a new standard lookup removes, in a worker, the
+//   folders of earlier runs that nobody holds any more (runs that were killed or crashed).
 namespace services {
 
 enum class KnownFolder { Downloads, Documents, Temporary };
@@ -39,8 +42,13 @@ protected:
     explicit KnownFolders(NoTemporaryFolder);
 
 private:
-    QString m_temporary;  // empty when none was made
+    QString m_temporary;       // empty when none was made
+    int m_temporaryLock = -1;  // the open, locked folder
 };
+
+// Removes the program's temporary folders under `base` (the system's temporary folder) that no
+// running lookup holds, with everything in them. Folders of other users are left alone. Blocking.
+void removeAbandonedTemporaryFolders(const QString& base);
 
 inline std::optional<QString> knownFolderPath(KnownFolder folder) {
     return KnownFolders::instance().path(folder);

@@ -38,6 +38,16 @@ bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to, const 
     return true;
 }
 
+// Links the unnamed file open at `fd` to `to`, never replacing. False when `to` is taken. The link
+// goes through the descriptor's entry in /proc: linking the descriptor itself (AT_EMPTY_PATH) is
+// allowed only to privileged processes.
+bool linkWithoutReplacing(int fd, const QByteArray& to, const QString& shownTarget) {
+    const QByteArray from = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    throw FileError::fromErrno("Cannot save", shownTarget);
+}
+
 // Makes the new directory entry itself durable. A folder that cannot be synced costs only that.
 void syncFolder(const QString& folder) {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -48,9 +58,17 @@ void syncFolder(const QString& folder) {
 
 }  // namespace
 
-NewFile::NewFile(const QString& targetPath) : m_targetPath(targetPath) {
+NewFile::NewFile(const QString& targetPath, Temporary temporary) : m_targetPath(targetPath) {
     const QFileInfo target(targetPath);
     const QString folder = target.path();
+    if (temporary == Temporary::Unnamed && ::access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (m_fd >= 0) return;
+        // Kernels and file systems without unnamed files answer with one of these; anything else is
+        // the folder's own refusal.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw FileError::fromErrno("Cannot create a file in", folder);
+    }
     // Hidden, and unlike any name the numbering gives; retried on the rare clash with another save.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QString(".%1.%2.part")
@@ -96,7 +114,8 @@ void NewFile::write(std::span<const uint8_t> bytes) {
 QString NewFile::commit() {
     if (m_fd < 0) throw FileError(EBADF, "Cannot save " + m_targetPath + ": the file is closed");
     // Data on disk before the name appears, so a crash never shows a short file under the name.
-    if (::fsync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0) {
+    // A hidden file is closed first; an unnamed one is linked through its descriptor.
+    if (::fsync(m_fd) != 0 || (!m_temporaryPath.isEmpty() && ::close(std::exchange(m_fd, -1)) != 0)) {
         const FileError error = FileError::fromErrno("Cannot write", m_targetPath);
         removeTemporary();
         throw error;
@@ -104,22 +123,28 @@ QString NewFile::commit() {
     const QFileInfo target(m_targetPath);
     const QString folder = target.path();
     const NumberedName start = parseNumberedName(target.fileName());
-    const QByteArray from = encoded(m_temporaryPath);
     for (int n = start.number;; ++n) {
         const QString candidate = folder + "/" + numberedFileName(start.base, n);
-        bool moved = false;
+        bool named = false;
         try {
-            moved = renameWithoutReplacing(from, encoded(candidate), candidate);
+            named = name(candidate);
         } catch (...) {
             removeTemporary();
             throw;
         }
-        if (moved) {
+        if (named) {
             m_committed = true;
+            // An unnamed file's data was flushed above: its close has nothing left to report.
+            if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
             syncFolder(folder);
             return candidate;
         }
     }
+}
+
+bool NewFile::name(const QString& candidate) {
+    if (m_temporaryPath.isEmpty()) return linkWithoutReplacing(m_fd, encoded(candidate), candidate);
+    return renameWithoutReplacing(encoded(m_temporaryPath), encoded(candidate), candidate);
 }
 
 QString writeNewFile(const QString& targetPath, std::span<const uint8_t> bytes) {

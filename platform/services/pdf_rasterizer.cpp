@@ -2,6 +2,7 @@
 
 #include "contracts/pdf_rendering.h"
 #include "engine/module/method_channel.h"
+#include "services/file_system.h"
 
 using vellum::EncodableMap;
 using vellum::EncodableValue;
@@ -49,6 +50,8 @@ std::unique_ptr<PdfRasterizer>& installed() {
 
 // Arguments are made before each co_await: GCC 12 mishandles temporaries inside a co_await expression.
 QCoro::Task<PdfDocument> PdfRasterizer::openPdf(QString path) {
+    // The renderer would wait on a FIFO until its time limit; anything but a file is refused here.
+    requireRegularFile(path);
     std::string method = kOpenDocumentMethod;
     EncodableValue arguments = map({{kPathKey, path.toStdString()}});
     const EncodableValue reply = co_await channel().invokeMethod(std::move(method), std::move(arguments));

@@ -12,7 +12,8 @@
 // background) or JPEG (white background) bytes, by the PDF rendering plug-in. Every call starts on
 // the UI thread and resumes there; the rendering itself happens in the plug-in's helper process.
 // Failures throw vellum::client::MethodCallError (a damaged document, a render over the pixel
-// budget, a renderer that crashed or ran past its time limit), whose message says what went wrong.
+// budget, a renderer that crashed or ran past its time limit), whose message says what went wrong;
+// openPdf throws FileError at once for a path that is not a regular file (a FIFO, a folder).
 namespace services {
 
 enum class RenderFormat { Png, Jpeg };

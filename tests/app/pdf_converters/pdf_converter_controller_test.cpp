@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,8 @@
 #include "fake_pdf_services.h"
 #include "pdf_converters/pdf_progress_text.h"
 #include "state/reactive.h"
+#include "test_files.h"
+#include "workers/pool.h"
 
 namespace {
 
@@ -87,6 +90,21 @@ protected:
         services->pickAnswers.push_back(path);
         QCoro::waitFor(controller.pickPdf());
         QCoro::waitFor(controller.convertPdf());
+    }
+
+    // The files of the temporary folder, hidden ones included, once the removals handed to workers
+    // have run.
+    QStringList temporaryFiles() {
+        workers::finishPosted();
+        return QDir(services->temporary).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // The names of `pages` and of the preview, as they should be in the temporary folder.
+    static QStringList shownFiles(const PdfConverterController& controller) {
+        QStringList names;
+        for (const QString& page : controller.pages.peek()) names << QFileInfo(page).fileName();
+        if (controller.previewFile.peek()) names << QFileInfo(*controller.previewFile.peek()).fileName();
+        names.sort();
+        return names;
     }
 
     QStringList pageNames(const PdfConverterController& controller) {
@@ -264,7 +282,7 @@ TEST_P(EveryRow, leavingThePageStopsTheConversionAtThePageBoundary) {
     const QString extension = controller->row().extension;
     EXPECT_TRUE(controller->pages.peek().isEmpty());
     EXPECT_FALSE(controller->isConverting.peek());
-    EXPECT_TRUE(QFileInfo::exists(services->temporary + "/page_1" + extension));
+    EXPECT_FALSE(QFileInfo::exists(services->temporary + "/page_1" + extension)) << "nothing shows it";
     EXPECT_FALSE(QFileInfo::exists(services->temporary + "/page_2" + extension));
     EXPECT_EQ(rasterizer().calls.filter("renderPage").size(), 3) << "the preview, page 1 and page 2";
     EXPECT_EQ(rasterizer().calls.last(), "closePdf");
@@ -302,6 +320,13 @@ TEST_P(SaveZip, writesTheArchiveIntoDownloadsAndForgetsThePick) {
         {"Bmp", {"Bmp", "bmp_1700000000123.zip", 0}},
     };
     const SaveCase& c = cases.at(GetParam().name);
+    // Read before the save: once it is saved, nothing shows the page files and they go.
+    std::string expected = "testzip None\n";
+    const std::string mode = c.deflateOptionBits == 2 ? "0o100644" : "0o100600";
+    for (const QString& page : pagePaths) {
+        expected += QFileInfo(page).fileName().toStdString() + " " + mode + " 8 " +
+                    std::to_string(c.deflateOptionBits) + " " + std::to_string(QFileInfo(page).size()) + "\n";
+    }
     // "PDF To GIF" does not make a missing Downloads folder (see below); the other rows do.
     if (c.row == std::string("Gif")) QDir().mkpath(*services->downloads);
     const bool saved = QCoro::waitFor(controller->downloadZip());
@@ -309,12 +334,6 @@ TEST_P(SaveZip, writesTheArchiveIntoDownloadsAndForgetsThePick) {
     EXPECT_EQ(downloadsFiles(), QStringList({c.archiveName})) << "the Downloads folder is made when missing";
     const QString archive = *services->downloads + "/" + c.archiveName;
     EXPECT_NE(run("unzip -tq '" + archive.toStdString() + "'").find("No errors detected"), std::string::npos);
-    const std::string mode = c.deflateOptionBits == 2 ? "0o100644" : "0o100600";
-    std::string expected = "testzip None\n";
-    for (const QString& page : pagePaths) {
-        expected += QFileInfo(page).fileName().toStdString() + " " + mode + " 8 " +
-                    std::to_string(c.deflateOptionBits) + " " + std::to_string(QFileInfo(page).size()) + "\n";
-    }
     EXPECT_EQ(run("python3 '" DESCRIBE_ZIP "' '" + archive.toStdString() + "'"), expected);
     // The resets of a saved archive: the pick view in its first look.
     EXPECT_TRUE(controller->pages.peek().isEmpty());
@@ -468,6 +487,96 @@ TEST_P(SaveZip, aFailedWriteIsReportedAndKeepsTheResults) {
     EXPECT_EQ(controller->pages.peek(), pagePaths);
     EXPECT_TRUE(controller->pickTest());
     EXPECT_FALSE(controller->isSaving.peek());
+}
+
+// ----- files of the temporary folder -----
+
+// Page files and first-page images go once nothing shows them: the temporary folder holds exactly
+// what the controller shows, whichever way its results end.
+TEST_P(EveryRow, theTemporaryFolderHoldsOnlyWhatIsShown) {
+    const QString three = addDocument("three.pdf", pagesOf({kLetter, kLetter, kLetter}));
+    const QString other = addDocument("other.pdf", pagesOf({kLetter}));
+    QDir().mkpath(*services->downloads);
+    struct Way {
+        const char* label;
+        std::function<void(PdfConverterController&)> end;
+    };
+    const Way ways[] = {
+        {"saved", [](PdfConverterController& c) { ASSERT_TRUE(QCoro::waitFor(c.downloadZip())); }},
+        {"back", [](PdfConverterController& c) { c.resetOnBack(); }},
+        {"page left", [](PdfConverterController& c) { c.resetOnDispose(); }},
+        {"another pick",
+         [&](PdfConverterController& c) {
+             services->now += 1;
+             services->pickAnswers.push_back(other);
+             QCoro::waitFor(c.pickPdf());
+         }},
+        {"converted again", [](PdfConverterController& c) { QCoro::waitFor(c.convertPdf()); }},
+    };
+    for (const Way& way : ways) {
+        services->now += 1000;  // a preview name of its own per pick
+        auto controller = GetParam().make();
+        pickAndConvert(*controller, three);
+        ASSERT_EQ(controller->pages.peek().size(), 3);
+        way.end(*controller);
+        EXPECT_EQ(temporaryFiles(), shownFiles(*controller)) << way.label;
+        controller->resetOnBack();
+        EXPECT_EQ(temporaryFiles(), QStringList()) << way.label;
+    }
+}
+
+TEST_P(EveryRow, aShortDocumentAfterALongOneLeavesNoPageOfTheLongOne) {
+    const QString hundred = addDocument("hundred.pdf", pagesOf(std::vector<QSizeF>(100, QSizeF(60, 80))));
+    const QString three = addDocument("three.pdf", pagesOf({QSizeF(60, 80), QSizeF(60, 80), QSizeF(60, 80)}));
+    auto controller = GetParam().make();
+    pickAndConvert(*controller, hundred);
+    ASSERT_EQ(controller->pages.peek().size(), 100);
+    services->now += 1000;
+    pickAndConvert(*controller, three);
+    const QString extension = controller->row().extension;
+    const QStringList expected = shownFiles(*controller);
+    EXPECT_EQ(expected.size(), 4) << "three pages and the preview";
+    EXPECT_EQ(temporaryFiles(), expected);
+    for (const QString& page : controller->pages.peek()) EXPECT_GT(QFileInfo(page).size(), 0);
+}
+
+// A save reads the page files until it ends: leaving the page meanwhile takes them only then.
+TEST_P(SaveZip, pagesLeftDuringASaveGoWhenItEnds) {
+    QStringList pagePaths;
+    auto controller = converted(pagePaths);
+    QDir().mkpath(*services->downloads);
+    QCoro::Task<bool> download = controller->downloadZip();
+    ASSERT_TRUE(controller->isSaving.peek()) << "the save waits for its worker";
+    controller->resetOnBack();
+    for (const QString& page : pagePaths) EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
+    QCoro::waitFor(std::move(download));
+    EXPECT_EQ(temporaryFiles(), QStringList());
+    if (controller->row().writer == ZipWriter::Streaming) {
+        // The streaming writer had its list: the archive is whole.
+        const QString archive = *services->downloads + "/" + downloadsFiles().value(0);
+        const std::string extension = controller->row().extension;
+        EXPECT_EQ(run("zipinfo -1 '" + archive.toStdString() + "'"),
+                  "page_1" + extension + "\npage_2" + extension + "\npage_3" + extension + "\n");
+    }
+}
+
+TEST_F(PdfControllerTest, aPageWriteThatFailsLeavesNoPartOfIt) {
+    const QString path = addDocument("two.pdf", pagesOf({kLetter, kLetter}));
+    PdfToBmpController controller;
+    services->pickAnswers.push_back(path);
+    QCoro::waitFor(controller.pickPdf());
+    rasterizer().drawPages = true;
+    {
+        // The page write fails part way, as it does in a full temporary folder.
+        const FileSizeLimit limit(64 * 1024);
+        QCoro::waitFor(controller.convertPdf());
+    }
+    ASSERT_EQ(services->errors().size(), 1);
+    EXPECT_TRUE(services->errors().first().startsWith("Failed to convert PDF: Cannot write " +
+                                                      services->temporary + "/page_1.bmp: "))
+        << services->errors().first().toStdString();
+    EXPECT_TRUE(controller.pages.peek().isEmpty());
+    EXPECT_EQ(temporaryFiles(), shownFiles(controller)) << "only the preview";
 }
 
 // ----- leaving the page -----

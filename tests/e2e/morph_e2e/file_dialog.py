@@ -50,3 +50,17 @@ def cancel(program, timeout=15):
     wait_for_dialog(program, timeout)
     keyboard.press_keys(program.session, "Escape")
     wait_until(lambda: not _dialogs(program), timeout=timeout, what="the open-file dialog to close")
+
+
+def choose_unlisted(program, path, timeout=15):
+    """As ``choose``, for a file the dialog does not list (a FIFO, a device): its "Open" stays
+    disabled for such a name, and Return accepts it (no completion list opens for it)."""
+    dialog = wait_for_dialog(program, timeout)
+    field = file_name_field(dialog)
+    keyboard.press_keys(program.session, "ctrl+a")
+    keyboard.type_text(program.session, path)
+    wait_until(lambda: accessible.text_of(field) == path, what="the file name field to read %r" % path,
+               describe=lambda: repr(accessible.text_of(field)))
+    keyboard.press_keys(program.session, "Return")
+    wait_until(lambda: not _dialogs(program), timeout=timeout, what="the open-file dialog to close",
+               describe=lambda: accessible.dump(dialog))

@@ -1,7 +1,13 @@
 // The module-side clients of the plug-ins' channels, against program-side handlers of the test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "contracts/connectivity.h"
+#include "contracts/pdf_rendering.h"
 #include "contracts/url_opening.h"
 #include "contracts/window_sizing.h"
 #include "engine/codec/message_codec.h"
@@ -11,6 +17,8 @@
 #include "engine/module/channel_error.h"
 #include "messenger_app_host.h"
 #include "services/connectivity.h"
+#include "services/file_error.h"
+#include "services/pdf_rasterizer.h"
 #include "services/url_launcher.h"
 #include "services/window_size.h"
 
@@ -90,4 +98,23 @@ TEST_F(Clients, theUrlLauncherSpeaksThePluginsOwnMessages) {
 
     host.messenger().setMessageHandler(kUrlOpeningChannel, {});
     EXPECT_THROW(await(services::launchUrl("https://example.org")), client::MissingPluginError);
+}
+
+TEST_F(Clients, thePdfRendererIsHandedNothingButARegularFile) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("stuck.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    services::PdfRasterizer rasterizer;
+    for (const QString& path : {fifo, folder.path()}) {
+        EXPECT_THROW(await(rasterizer.openPdf(path)), services::FileError) << path.toStdString();
+    }
+    EXPECT_TRUE(host.sent().empty()) << "nothing reached the renderer";
+    QFile document(folder.filePath("real.pdf"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write("%PDF-1.4\n");
+    document.close();
+    auto opened = rasterizer.openPdf(document.fileName());
+    ASSERT_EQ(host.sent().size(), 1u);
+    EXPECT_EQ(host.sent()[0].first, kPdfRenderingChannel);
+    EXPECT_THROW(await(std::move(opened)), client::MissingPluginError);
 }

@@ -2,7 +2,11 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include "services/known_folders.h"
+#include "test_files.h"
+#include "workers/pool.h"
 
 using services::KnownFolder;
 using services::KnownFolders;
@@ -35,6 +41,25 @@ protected:
             else
                 qunsetenv(s.name);
         }
+    }
+    // The system's temporary folder of the test, and the program's folders in it.
+    QString useSystemTemporary() {
+        const QString folder = root.path() + "/tmp";
+        QDir().mkpath(folder);
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        return folder;
+    }
+    static QStringList ownFolders(const QString& systemTemporary) {
+        return QDir(systemTemporary)
+            .entryList({"morphello-*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // A folder as a run that was killed leaves it: page files, a sub-folder, a link to a file outside.
+    static void makeAbandoned(const QString& folder, const QString& outsideFile) {
+        QDir().mkpath(folder + "/sub");
+        QFile(folder + "/page_1.bmp").open(QIODevice::WriteOnly);
+        QFile(folder + "/sub/pdf_preview_1.png").open(QIODevice::WriteOnly);
+        ::symlink(QFile::encodeName(outsideFile).constData(),
+                  QFile::encodeName(folder + "/link").constData());
     }
     void writeUserDirs(const QString& configFolder, const QByteArray& contents) {
         QDir().mkpath(configFolder);
@@ -137,4 +162,66 @@ TEST_F(KnownFoldersTest, anInstalledLookupAnswersInstead) {
     EXPECT_EQ(services::knownFolderPath(KnownFolder::Downloads), std::nullopt);
     KnownFolders::setInstance(nullptr);
     EXPECT_EQ(services::knownFolderPath(KnownFolder::Downloads), home + "/Downloads");
+}
+
+TEST_F(KnownFoldersTest, theInstalledLookupIsTheOnlyOneAndMakesOneTemporaryFolder) {
+    const QString systemTemporary = useSystemTemporary();
+    KnownFolders::setInstance(std::make_unique<KnownFolders>());
+    const std::optional<QString> temporary = services::knownFolderPath(KnownFolder::Temporary);
+    ASSERT_TRUE(temporary);
+    EXPECT_EQ(services::knownFolderPath(KnownFolder::Temporary), temporary);
+    EXPECT_EQ(ownFolders(systemTemporary), QStringList{QFileInfo(*temporary).fileName()});
+    KnownFolders::setInstance(nullptr);
+    EXPECT_EQ(ownFolders(systemTemporary), QStringList());
+}
+
+TEST_F(KnownFoldersTest, aStartRemovesTheFoldersOfEndedRunsAndNoOtherOnes) {
+    const QString systemTemporary = useSystemTemporary();
+    const QString outsideFile = root.path() + "/keep";
+    QFile(outsideFile).open(QIODevice::WriteOnly);
+    makeAbandoned(systemTemporary + "/morphello-Ab12Cd", outsideFile);
+    makeAbandoned(systemTemporary + "/morphello-killed", outsideFile);
+    // Held by another process until it is killed, as a running program holds its own. The child
+    // makes only async-signal-safe calls.
+    const QByteArray killed = QFile::encodeName(systemTemporary + "/morphello-killed");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(killed.constData(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::write(ready[1], "x", 1);
+        for (;;) ::pause();
+    }
+    ASSERT_GT(holder, 0);
+    char mark = 0;
+    ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+    // Not the program's: other names, a plain file, another name pattern.
+    QDir().mkpath(systemTemporary + "/morphello-notes");
+    QDir().mkpath(systemTemporary + "/other-Ab12Cd");
+    QFile(systemTemporary + "/morphello-FILE01").open(QIODevice::WriteOnly);
+
+    const auto running = std::make_unique<KnownFolders>();
+    const QString runningFolder = QFileInfo(*running->path(KnownFolder::Temporary)).fileName();
+    {
+        const KnownFolders starting;
+        workers::finishPosted();
+        const QString startingFolder = QFileInfo(*starting.path(KnownFolder::Temporary)).fileName();
+        QStringList expected{"morphello-killed", "morphello-notes", runningFolder, startingFolder};
+        expected.sort();
+        EXPECT_EQ(ownFolders(systemTemporary), expected);
+        EXPECT_TRUE(QFileInfo::exists(systemTemporary + "/morphello-killed/page_1.bmp"));
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    services::removeAbandonedTemporaryFolders(systemTemporary);
+    QStringList expected{"morphello-notes", runningFolder};
+    expected.sort();
+    EXPECT_EQ(ownFolders(systemTemporary), expected);
+    EXPECT_TRUE(QFileInfo::exists(outsideFile));
+    EXPECT_TRUE(QFileInfo::exists(systemTemporary + "/morphello-notes"));
+    EXPECT_TRUE(QFileInfo::exists(systemTemporary + "/other-Ab12Cd"));
+    EXPECT_TRUE(QFileInfo::exists(systemTemporary + "/morphello-FILE01"));
 }

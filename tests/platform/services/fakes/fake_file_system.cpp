@@ -50,6 +50,10 @@ QCoro::Task<> FakeFileSystem::writeOwnFile(QString path, Bytes bytes) const {
     co_return;
 }
 
+void FakeFileSystem::removeOwnFiles(QStringList paths) const {
+    for (const QString& path : paths) m_files.erase(path);
+}
+
 void FakeFileSystem::addFile(const QString& path, Bytes bytes, QDateTime lastModified) {
     File file{std::move(bytes)};
     if (lastModified.isValid()) file.lastModified = std::move(lastModified);

@@ -24,6 +24,7 @@ public:
     QCoro::Task<services::Bytes> readFile(QString path) const override;
     QCoro::Task<QString> saveNewFile(QString targetPath, services::Bytes bytes) const override;
     QCoro::Task<> writeOwnFile(QString path, services::Bytes bytes) const override;
+    void removeOwnFiles(QStringList paths) const override;
 
     void addFile(const QString& path, services::Bytes bytes = {}, QDateTime lastModified = {});
     void remove(const QString& path) { m_files.erase(path); }
