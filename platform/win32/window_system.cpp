@@ -113,7 +113,8 @@ bool keepsProgramsSize(const WindowRecord& record) {
 void followSizeHints(WindowRecord& record) {
     QWidget* widget = record.widget;
     xcb_connection_t* connection = x11Connection();
-    if (!widget || !widget->isWindow() || record.destroying || !connection) return;
+    // Only the windows the program made: others keep Qt's steps.
+    if (!widget || !widget->isWindow() || !record.procedure || record.destroying || !connection) return;
     const auto window = xcb_window_t(widget->internalWinId());
     if (!x11UnitResizeIncrement(connection, window)) return;
     // The window manager may have fitted the window to the coarser steps meanwhile.
