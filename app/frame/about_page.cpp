@@ -112,8 +112,10 @@ QWidget* buildChips() {
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->setAutoFillBackground(false);
     scroll->setWidget(strip);
+    // The chips sit on the page's white: setWidget turns the strip's own fill on, and the viewport has
+    // one too.
+    strip->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFixedHeight(strip->sizeHint().height() + 10);
     return scroll;

@@ -3,10 +3,8 @@
 #include <memory>
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "frame/dialog_panel.h"
@@ -15,6 +13,7 @@
 #include "state/navigator.h"
 #include "state/route.h"
 #include "ui/icons.h"
+#include "ui/tap_button.h"
 #include "ui/theme.h"
 
 namespace morphello {
@@ -29,30 +28,23 @@ void closeIfOnTop(const QPointer<state::Route>& route) {
     if (route && route->isCurrent()) route->navigator()->pop();
 }
 
-// The dialog's text button, pressed with Space, Enter or Return.
-class TextButton : public QPushButton {
-public:
-    explicit TextButton(const QString& text) : QPushButton(text) {
-        setFlat(true);
-        setAutoDefault(false);
-        setCursor(Qt::PointingHandCursor);
-        const ui::Theme& theme = ui::Theme::current();
-        setFont(theme.font(14, 600));
-        setStyleSheet(
-            QString("QPushButton { color: %1; background: transparent; border: none; padding: 10px 16px; }"
-                    "QPushButton:focus { background: %2; border-radius: 18px; }")
-                .arg(theme.colorScheme.primary.name(), theme.colorScheme.primaryContainer.name()));
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-};
+// The dialog's text button: its label in the accent colour, no fill, no hover or press tint; the focus
+// ring when the keyboard brought the focus to it (a tap that opened the dialog shows none). Pressed
+// with Space, Enter or Return.
+ui::TapButton* makeTextButton(const QString& text) {
+    const ui::Theme& theme = ui::Theme::current();
+    auto* button = new ui::TapButton;
+    button->setText(text);
+    button->setRadius(18);
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(16, 10, 16, 10);
+    auto* label = new QLabel(text);
+    label->setFont(theme.font(14, 600));
+    label->setStyleSheet(
+        QString("color: %1; background: transparent;").arg(theme.colorScheme.primary.name()));
+    layout->addWidget(label);
+    return button;
+}
 
 QWidget* buildFileRequired(QString text, std::shared_ptr<QPointer<state::Route>> route) {
     const ui::ColorScheme& scheme = ui::Theme::current().colorScheme;
@@ -79,7 +71,7 @@ QWidget* buildFileRequired(QString text, std::shared_ptr<QPointer<state::Route>>
     column->addWidget(message);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new TextButton("OK");
+    auto* ok = makeTextButton("OK");
     ok->setObjectName("fileRequiredOk");
     QObject::connect(ok, &QAbstractButton::clicked, ok, [route] { closeIfOnTop(*route); });
     buttons->addWidget(ok);

@@ -19,6 +19,9 @@ QLabel* infoLabel(const QString& text, int pixelSize, int weight, const QColor& 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a button (the contact card, the feature-request button) a label would take the button's
+    // text colour: it keeps its own.
+    label->setForegroundRole(QPalette::WindowText);
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
     return label;

@@ -132,7 +132,9 @@ QWidget* buildIdeaCard(const QString& address) {
     button->setAccessibleName(address);
     auto* label = new QHBoxLayout(button);
     label->setContentsMargins(8, 8, 8, 8);
-    label->addWidget(infoLabel(address, 14, 600, kGreen, false));
+    QLabel* text = infoLabel(address, 14, 600, kGreen, false);
+    text->setObjectName(QStringLiteral("featureRequestLabel"));
+    label->addWidget(text);
     column->addWidget(button, 0, Qt::AlignLeft);
     QObject::connect(button, &QAbstractButton::clicked,
                      [] { mailSupport(QStringLiteral("Feature request: Morphello")); });

@@ -183,9 +183,9 @@ SnackBarHost* SnackBarHost::of(const QWidget* widget) {
 }
 
 void SnackBarHost::show(SnackBar bar) {
-    m_pending = std::make_unique<SnackBar>(std::move(bar));
+    m_waiting.push_back(std::move(bar));
     if (m_current) {
-        m_current->leave();  // the pending one follows once it has gone
+        m_current->leave();  // the waiting ones follow once it has gone
     } else {
         showNext();
     }
@@ -204,9 +204,9 @@ QWidget* SnackBarHost::currentBar() const {
 }
 
 void SnackBarHost::showNext() {
-    if (!m_pending || m_current) return;
-    m_current = new Bar(std::move(*m_pending), this, m_window);
-    m_pending.reset();
+    if (m_waiting.empty() || m_current) return;
+    m_current = new Bar(std::move(m_waiting.front()), this, m_window);
+    m_waiting.pop_front();
     place();
     m_current->enter();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
+#include <deque>
 
 #include <QColor>
 #include <QEasingCurve>
@@ -42,8 +42,9 @@ struct SnackBar {
 };
 
 // Shows the snack bars of one window, one at a time, across the window's width (less margins when
-// floating), over everything else in it. A new snack bar replaces the shown one: the shown one slides
-// out, then the new one slides in. UI thread only.
+// floating), over everything else in it. A new snack bar closes the shown one and waits behind it:
+// the shown one slides out, then the waiting ones come in turn, in the order they were asked for,
+// each for its own duration; none is dropped. UI thread only.
 class SnackBarHost : public QObject {
     Q_OBJECT
 public:
@@ -71,7 +72,7 @@ private:
 
     QWidget* m_window;
     QPointer<Bar> m_current;
-    std::unique_ptr<SnackBar> m_pending;
+    std::deque<SnackBar> m_waiting;
 };
 
 // Shows `bar` through the host of `context`'s window; without one it writes a line on standard error.

@@ -28,33 +28,34 @@ QMargins x11FrameExtents(xcb_connection_t* connection, const QWidget* widget) {
     QMargins extents;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
         const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        const qreal ratio = ratioOf(widget);
-        extents = QMargins(qRound(value[0] / ratio), qRound(value[2] / ratio), qRound(value[1] / ratio),
-                           qRound(value[3] / ratio));
+        extents = QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
     }
     free(reply);
     return extents;
 }
 
-// Follows the window manager's changes of _NET_FRAME_EXTENTS on the windows of the layer.
+// Follows the window manager's changes of _NET_FRAME_EXTENTS, and Qt's of WM_NORMAL_HINTS, on the
+// windows of the layer.
 class FrameExtentsFilter : public QAbstractNativeEventFilter {
 public:
-    explicit FrameExtentsFilter(xcb_atom_t property) : m_property(property) {}
+    explicit FrameExtentsFilter(xcb_atom_t frameProperty) : m_frameProperty(frameProperty) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (notify->atom != m_property) return false;
+        const bool frame = notify->atom == m_frameProperty;
+        if (!frame && notify->atom != XCB_ATOM_WM_NORMAL_HINTS) return false;
         // After Qt has handled the event: a window procedure may destroy windows.
         const xcb_window_t id = notify->window;
         QMetaObject::invokeMethod(
             qApp,
-            [id] {
+            [id, frame] {
                 for (QWidget* widget : QApplication::topLevelWidgets()) {
                     if (widget->internalWinId() != WId(id)) continue;
-                    if (WindowRecord* record = findRecord(handleOf(widget))) followFrameChange(*record);
+                    if (WindowRecord* record = findRecord(handleOf(widget)))
+                        frame ? followFrameChange(*record) : followSizeHints(*record);
                 }
             },
             Qt::QueuedConnection);
@@ -62,16 +63,25 @@ public:
     }
 
 private:
-    xcb_atom_t m_property;
+    xcb_atom_t m_frameProperty;
 };
 
 }  // namespace
 
-QMargins windowManagerFrame(const QWidget* widget) {
+WindowFrame windowManagerFrame(const QWidget* widget) {
     if (!widget->isWindow() || !widget->internalWinId()) return {};
-    if (xcb_connection_t* connection = x11Connection()) return x11FrameExtents(connection, widget);
+    const qreal ratio = ratioOf(widget);
+    if (xcb_connection_t* connection = x11Connection()) {
+        const QMargins physical = x11FrameExtents(connection, widget);
+        return {QMargins(qRound(physical.left() / ratio), qRound(physical.top() / ratio),
+                         qRound(physical.right() / ratio), qRound(physical.bottom() / ratio)),
+                physical};
+    }
     const QWindow* window = widget->windowHandle();
-    return window ? window->frameMargins() : QMargins();
+    const QMargins logical = window ? window->frameMargins() : QMargins();
+    // Physical offsets are truncated, as physical positions are.
+    return {logical, QMargins(int(logical.left() * ratio), int(logical.top() * ratio),
+                              int(logical.right() * ratio), int(logical.bottom() * ratio))};
 }
 
 void watchFrames() {

@@ -10,10 +10,13 @@ namespace {
 // desktops it runs the handler in the foreground. Still running after this long, the handler has it.
 constexpr int kHandOverMs = 3000;
 
-// Synchronous, as ShellExecuteW is: the calling thread waits until xdg-open has answered.
+// Synchronous, as ShellExecuteW is: the calling thread waits until xdg-open has answered. What
+// xdg-open and the handler it starts write goes nowhere: the shell writes nothing on the caller's
+// console.
 bool openWithDesktopHandler(const QUrl& url) {
     auto* process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
     if (!process->waitForStarted()) {
         delete process;

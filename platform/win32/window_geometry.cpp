@@ -88,10 +88,9 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
         // frame).
         for (QWidget* parent = record->widget->parentWidget(); parent; parent = parent->parentWidget()) {
             const WindowRecord& parentRecord = *addRecord(parent);
-            const qreal ratio = ratioOf(parent);
-            const QMargins frame = parent->isWindow() ? parentRecord.frame : QMargins();
+            const QMargins frame = parent->isWindow() ? parentRecord.physicalFrame : QMargins();
             physical.translate(physicalGeometryOf(parentRecord).topLeft() +
-                               QPoint(int(frame.left() * ratio), int(frame.top() * ratio)));
+                               QPoint(frame.left(), frame.top()));
         }
     }
     *rect = RECT{physical.left(), physical.top(), physical.left() + physical.width(),

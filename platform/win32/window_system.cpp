@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "win32/x11.h"
+
 namespace win32 {
 namespace {
 
@@ -93,13 +95,39 @@ QRect outerGeometryOf(const WindowRecord& record) {
     return record.widget->geometry() + frameOf(record);
 }
 
+// The widget still has the logical geometry that the last physical placement gave it, at the same
+// ratio: that placement is what the window is.
+bool keepsItsPlacement(const WindowRecord& record) {
+    return record.geometryRatio == ratioOf(record.widget) &&
+           record.widget->geometry() == record.logicalGeometry;
+}
+
 }  // namespace
 
+bool keepsProgramsSize(const WindowRecord& record) {
+    const QWidget* widget = record.widget;
+    return record.geometryRatio == ratioOf(widget) && widget->size() == record.logicalGeometry.size() &&
+           !widget->isMaximized() && !widget->isFullScreen();
+}
+
+void followSizeHints(WindowRecord& record) {
+    QWidget* widget = record.widget;
+    xcb_connection_t* connection = x11Connection();
+    // Only the windows the program made: others keep Qt's steps.
+    if (!widget || !widget->isWindow() || !record.procedure || record.destroying || !connection) return;
+    const auto window = xcb_window_t(widget->internalWinId());
+    if (!x11UnitResizeIncrement(connection, window)) return;
+    // The window manager may have fitted the window to the coarser steps meanwhile.
+    if (!record.physicalClient.isEmpty() && keepsProgramsSize(record))
+        x11PlaceWindow(connection, window, record.physicalClient.x(), record.physicalClient.y(),
+                       record.physicalClient.width(), record.physicalClient.height());
+}
+
 QRect physicalGeometryOf(const WindowRecord& record) {
+    if (keepsItsPlacement(record)) return record.physicalGeometry;
     const QWidget* widget = record.widget;
     const qreal ratio = ratioOf(widget);
     const QRect logical = outerGeometryOf(record);
-    if (record.geometryRatio == ratio && record.logicalGeometry == logical) return record.physicalGeometry;
     // Physical positions are truncated, as the program truncates its own scaling (12.5 is 12).
     QPoint origin = logical.topLeft();
     if (widget->isWindow()) {
@@ -114,6 +142,7 @@ QRect physicalGeometryOf(const WindowRecord& record) {
 }
 
 QSize physicalClientSizeOf(const WindowRecord& record) {
+    if (!record.physicalClient.isNull() && keepsItsPlacement(record)) return record.physicalClient.size();
     if (frameOf(record).isNull()) return physicalGeometryOf(record).size();
     const qreal ratio = ratioOf(record.widget);
     return QSize(qRound(record.widget->width() * ratio), qRound(record.widget->height() * ratio));
@@ -122,46 +151,64 @@ QSize physicalClientSizeOf(const WindowRecord& record) {
 void setPhysicalGeometry(WindowRecord& record, const QRect& physical) {
     QWidget* widget = record.widget;
     qreal ratio = ratioOf(widget);
-    QPoint origin = physical.topLeft();
+    QPoint screenOrigin;  // a child's position is relative to its parent
     if (widget->isWindow()) {
         QScreen* screen =
             screenFromMonitor(MonitorFromPoint(POINT{physical.x(), physical.y()}, MONITOR_DEFAULTTONEAREST));
         if (screen) {
             if (screen != widget->screen()) widget->setScreen(screen);
             ratio = screen->devicePixelRatio();
-            const QPoint screenOrigin = screen->geometry().topLeft();
-            origin = screenOrigin + QPoint(qRound((origin.x() - screenOrigin.x()) / ratio),
-                                           qRound((origin.y() - screenOrigin.y()) / ratio));
+            screenOrigin = screen->geometry().topLeft();
         }
-    } else {
-        origin = QPoint(qRound(origin.x() / ratio), qRound(origin.y() / ratio));
     }
-    const QRect logical(origin, QSize(qRound(physical.width() / ratio), qRound(physical.height() / ratio)));
+    // Physical to logical as Qt maps its device pixels back: every coordinate rounded.
+    auto logicalOf = [ratio, screenOrigin](const QRect& r) {
+        return QRect(screenOrigin + QPoint(qRound((r.x() - screenOrigin.x()) / ratio),
+                                           qRound((r.y() - screenOrigin.y()) / ratio)),
+                     QSize(qRound(r.width() / ratio), qRound(r.height() / ratio)));
+    };
+    // Under X11 the client area is what the frame leaves of the outer rectangle, in physical pixels;
+    // elsewhere only logical geometry reaches the platform.
+    const bool onX11 = widget->isWindow() && widget->internalWinId() && x11Connection();
+    const QRect client = onX11 ? physical.marginsRemoved(record.physicalFrame) : QRect();
+    const QRect logical = onX11 ? logicalOf(client) : logicalOf(physical) - frameOf(record);
     // Remembered first: a visible widget reports its new size from inside setGeometry.
     record.physicalGeometry = physical;
     record.logicalGeometry = logical;
     record.geometryRatio = ratio;
-    widget->setGeometry(logical - frameOf(record));
+    record.physicalClient = client;
+    widget->setGeometry(logical);
     if (!record.widget || record.destroying) return;
-    if (outerGeometryOf(record) != logical)
+    // A shown window takes its new geometry when the window system confirms it: the size limits are
+    // what tells whether Qt keeps the size asked for.
+    const QSize limited = logical.size().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+    if (limited != logical.size()) {
         record.geometryRatio = 0;  // Qt applied the size limits: report what it made
+    } else if (onX11 && client.width() > 0 && client.height() > 0) {
+        // Qt has placed the window at its logical geometry scaled and rounded; the X server gets the
+        // exact rectangle after it. Qt reads that back as the same logical geometry.
+        x11PlaceWindow(x11Connection(), xcb_window_t(widget->internalWinId()), client.x(), client.y(),
+                       client.width(), client.height());
+    }
     reportSize(record);
 }
 
 void followFrameChange(WindowRecord& record) {
     QWidget* widget = record.widget;
     if (!widget || !widget->isWindow() || record.destroying) return;
-    const QMargins frame = windowManagerFrame(widget);
-    if (frame == record.frame) return;
-    const QMargins previous = std::exchange(record.frame, frame);
+    const WindowFrame frame = windowManagerFrame(widget);
+    if (frame == WindowFrame{record.frame, record.physicalFrame}) return;
     // A size that the user or the window manager chose is kept; only the program's own placement is
     // made an outer one again.
-    const bool placedByProgram = record.geometryRatio == ratioOf(widget) &&
-                                 widget->size() == (record.logicalGeometry - previous).size() &&
-                                 !widget->isMaximized() && !widget->isFullScreen();
+    const bool placedByProgram = keepsProgramsSize(record);
+    record.frame = frame.logical;
+    record.physicalFrame = frame.physical;
     applyTrackingLimits(record);
     if (!record.widget || record.destroying) return;
-    if (placedByProgram) setPhysicalGeometry(record, record.physicalGeometry);
+    if (placedByProgram)
+        setPhysicalGeometry(record, record.physicalGeometry);
+    else
+        record.geometryRatio = 0;  // the outer rectangle is the frame's new one around the client
 }
 
 void applyTrackingLimits(WindowRecord& record) {

@@ -34,17 +34,30 @@ struct WindowRecord {
     LONG_PTR userData = 0;
     bool destroyStarted = false;  // WM_DESTROY sent
     bool destroying = false;      // the handle no longer resolves
-    // The last geometry given in physical pixels and the logical geometry it became: while the widget
-    // keeps that logical geometry at that ratio, the physical one is reported back unrounded.
+    // The last geometry given in physical pixels and the widget's logical geometry it became (a
+    // top-level window's client area): while the widget keeps that logical geometry at that ratio, the
+    // physical one is reported back unrounded.
     QRect physicalGeometry;
     QRect logicalGeometry;
     qreal geometryRatio = 0;
+    // The client area (physical) that the last placement gave the X server itself, exactly: at a
+    // fractional scale Qt's logical pixels reach only some physical positions and sizes. Empty when
+    // the placement went through Qt's geometry alone.
+    QRect physicalClient;
     // The client size (physical) last reported by WM_SIZE, and the DPI last seen.
     QSize reportedSize{-1, -1};
     UINT dpi = 0;
-    // The window manager's frame around a top-level window (logical) as last read: on Windows a
-    // window's rectangle is its outer one, the client area is what the frame leaves of it.
+    // The window manager's frame around a top-level window as last read, logical and physical: on
+    // Windows a window's rectangle is its outer one, the client area is what the frame leaves of it.
     QMargins frame;
+    QMargins physicalFrame;
+};
+
+// The frame around a top-level window, in logical pixels and in physical pixels.
+struct WindowFrame {
+    QMargins logical;
+    QMargins physical;
+    bool operator==(const WindowFrame&) const = default;
 };
 
 WindowRecord* findRecord(HWND window);
@@ -67,19 +80,28 @@ QRect physicalGeometryOf(const WindowRecord& record);
 // The size of the client area in physical pixels (GetClientRect, WM_SIZE).
 QSize physicalClientSizeOf(const WindowRecord& record);
 // Places the widget at a physical rectangle (relative to its parent for a child, the outer rectangle of
-// a top-level window).
+// a top-level window). Under X11 a top-level window's client area is given to the X server in
+// physical pixels as well, so that the outer rectangle is exactly the one asked for at any scale.
 void setPhysicalGeometry(WindowRecord& record, const QRect& physical);
 
-// The frame that the window manager reports now around a top-level window, in logical pixels
-// (_NET_FRAME_EXTENTS under X11, the platform's own elsewhere); none for a child, and none before the
-// window manager has framed the window.
-QMargins windowManagerFrame(const QWidget* widget);
+// The frame that the window manager reports now around a top-level window (_NET_FRAME_EXTENTS under
+// X11, in physical pixels; the platform's own elsewhere, in logical ones); none for a child, and none
+// before the window manager has framed the window.
+WindowFrame windowManagerFrame(const QWidget* widget);
 // Reads the window's frame again. When it changed while the window still has the size the program
 // gave it, the window is placed again, so that its outer rectangle stays where the program put it;
 // the limits of WM_GETMINMAXINFO stay outer sizes.
 void followFrameChange(WindowRecord& record);
-// Calls followFrameChange when the window manager changes a window's frame (X11). Started with the
-// first window.
+// Whether the window still has the size of the program's last placement (not one the user, the
+// window manager or a maximise chose).
+bool keepsProgramsSize(const WindowRecord& record);
+// Qt asks the window manager (X11) to size a window in steps of its scale rounded (2 device pixels
+// at 1.5), so that logical sizes stay whole; the program's physical sizes need steps of one. Puts the
+// step back to one pixel when Qt has set another, and then the window back at the program's
+// placement.
+void followSizeHints(WindowRecord& record);
+// Calls followFrameChange when the window manager changes a window's frame, and followSizeHints when
+// Qt changes a window's size hints (X11). Started with the first window.
 void watchFrames();
 
 // Asks WM_GETMINMAXINFO and applies the answer as the widget's minimum and maximum size.

@@ -79,7 +79,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!child) widget->winId();  // the platform window: its screen signals and its X id exist from now on
     widget->watchScreen();
     WindowRecord& record = *addRecord(widget);
-    record.frame = windowManagerFrame(widget);
+    const WindowFrame frame = windowManagerFrame(widget);
+    record.frame = frame.logical;
+    record.physicalFrame = frame.physical;
     record.windowClass = windowClass;
     ++windowClass->windowCount;
     const HWND handle = handleOf(widget);

@@ -9,8 +9,9 @@
 // - An HWND is a handle to a QWidget (see win32::widgetFromHandle). Windows made by CreateWindowExW
 //   are QWidgets whose Qt events become messages to their class's window procedure.
 // - Sizes and positions cross this layer in physical pixels, as on Windows; the layer converts them
-//   to Qt's device-independent pixels with the device pixel ratio of the window's screen. A window's
-//   size is its client size: the window manager's frame lies outside it.
+//   to Qt's device-independent pixels with the device pixel ratio of the window's screen (under X11 it
+//   places top-level windows in physical pixels itself). A top-level window's rectangle is its outer
+//   one, the window manager's frame included, as on Windows; its client area is what the frame leaves.
 // - Wide strings are sequences of UTF-16 code units held in wchar_t (32 bits wide here). A unit above
 //   0xFFFF is not UTF-16 and is treated as invalid.
 // - Failures are reported as on Windows: a zero/null result, and GetLastError for the reason.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -65,6 +66,11 @@ void closeWhenShown(QPointer<QWidget> root) {
 extern "C" __attribute__((visibility("default"))) void vellum_app_register_plugins(vellum::AppHost*) {}
 
 extern "C" __attribute__((visibility("default"))) void vellum_app_main(vellum::AppHost* host) {
+    // The arguments as the module received them, one per line after "arguments" and their count.
+    const std::vector<std::string> arguments = host->entrypointArguments();
+    std::printf("arguments %zu\n", arguments.size());
+    for (const std::string& argument : arguments) std::printf("argument [%s]\n", argument.c_str());
+    std::fflush(stdout);
     auto* root = new QLabel(QStringLiteral("end to end"));
     host->runApp(root);
     closeWhenShown(root);

@@ -37,7 +37,8 @@ struct Outcome {
 };
 
 // `wrapper`, when given, starts the program (the program then follows as its argument).
-Outcome run(const QString& program, const QStringList& environment, const QString& wrapper = {}) {
+Outcome run(const QString& program, const QStringList& environment, const QString& wrapper = {},
+            const QStringList& arguments = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -46,9 +47,9 @@ Outcome run(const QString& program, const QStringList& environment, const QStrin
     // From another working folder: "data" belongs to the program's folder.
     process.setWorkingDirectory(QDir::rootPath());
     if (wrapper.isEmpty())
-        process.start(program, {});
+        process.start(program, arguments);
     else
-        process.start(wrapper, {QStringLiteral("-a"), program});
+        process.start(wrapper, QStringList{QStringLiteral("-a"), program} + arguments);
     EXPECT_TRUE(process.waitForFinished(30000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
@@ -106,6 +107,24 @@ TEST(MorphdeskOnX11, TitleBarModeReachesTheXServer) {
             {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("MORPH_APPS_USE_LIGHT_THEME=0")}, xvfb);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.contains(QStringLiteral("variant dark x11 dark"))) << result.out.toStdString();
+}
+
+// Qt's own options among the arguments change nothing: the window keeps its title and place, and the
+// application module receives every argument, in order.
+TEST(MorphdeskArguments, QtOptionsReachTheModuleAndNotQt) {
+    Installation installation(E2E_MODULE_PATH);
+    const QStringList arguments = {QStringLiteral("-qwindowgeometry"), QStringLiteral("400x300+100+100"),
+                                   QStringLiteral("-qwindowtitle"),    QStringLiteral("X"),
+                                   QStringLiteral("-platform"),        QStringLiteral("minimal"),
+                                   QStringLiteral("--reverse"),        QStringLiteral("two words"),
+                                   QStringLiteral("\u00E9t\u00E9")};
+    const Outcome result = run(installation.program, {}, {}, arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("window \"Morphello\" 10 10 1280 720 ratio 1.00")))
+        << result.out.toStdString();
+    QString expected = QStringLiteral("arguments %1\n").arg(arguments.size());
+    for (const QString& argument : arguments) expected += QStringLiteral("argument [%1]\n").arg(argument);
+    EXPECT_TRUE(result.out.contains(expected)) << result.out.toStdString();
 }
 
 TEST(MorphdeskFailure, MissingApplicationModuleEndsWithOne) {

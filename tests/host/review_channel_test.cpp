@@ -41,6 +41,18 @@ TEST_F(ReviewChannel, OpensTheStoresReviewAddressAndRepliesTrue) {
     EXPECT_EQ(m_store.received(), QStringList{QStringLiteral("ms-windows-store://review/?ProductId=ABC")});
 }
 
+TEST_F(ReviewChannel, WritesNothingOnTheConsole) {
+    for (int status : {0, 4}) {
+        m_store.setExitStatus(status);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        call("requestReview", vellum::EncodableMap{{"productId", "ABC"}});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << status;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << status;
+    }
+    EXPECT_EQ(m_store.received().size(), 2);
+}
+
 TEST_F(ReviewChannel, UsesTheIdentifierUnchanged) {
     const auto reply = call("requestReview", vellum::EncodableMap{{"productId", " 9N\xC3\xA9 "}});
     ASSERT_EQ(reply.kind, vellum::MethodReply::Kind::Success);

@@ -11,6 +11,7 @@
 #include "state/navigator.h"
 #include "state/route.h"
 #include "test_application.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 
 using morphello::ConvertButton;
@@ -159,7 +160,7 @@ TEST(ConvertButton, withoutAFileATapShowsFileRequiredNamingTheSource) {
         QWidget* ok = dialog->findChild<QWidget*>("fileRequiredOk");
         EXPECT_TRUE(ok->hasFocus());
         QTest::keyClick(ok, Qt::Key_Return);
-        processEventsFor(0);
+        processEventsFor(300);  // the press shows before it acts
         EXPECT_EQ(window.navigator()->depth(), 1) << c.source;
     }
 }
@@ -171,4 +172,45 @@ TEST(ConvertButton, aTapOutsideFileRequiredClosesIt) {
     ASSERT_EQ(window.navigator()->depth(), 2);
     window.tapOutside();
     EXPECT_EQ(window.navigator()->depth(), 1);
+}
+
+// "OK" as drawn in its dialog: the pixel `inset` pixels in from its left edge, half-way down (a negative
+// inset: on the panel beside it).
+QColor okEdgePixel(QWidget* dialog, int inset) {
+    const QWidget* ok = dialog->findChild<QWidget*>("fileRequiredOk");
+    const QImage shot = dialog->grab().toImage();
+    return shot.pixelColor(ok->mapTo(dialog, QPoint(inset, ok->height() / 2)));
+}
+
+TEST(ConvertButton, fileRequiredOkShowsTheFocusRingOnlyWhenTheKeyboardOpenedTheDialog) {
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "keyboard" : "mouse");
+        ShownPage window;
+        auto* button =
+            new ConvertButton({.hasFile = false, .targetLabel = "JPG", .sourceLabel = "PNG"}, window.page());
+        button->show();
+        processEventsFor(0);
+        if (byKeyboard) {
+            // Tab to the button, as a user does, and press it with Space.
+            for (int i = 0; i < 10 && !button->hasFocus(); ++i)
+                QTest::keyClick(button->window(), Qt::Key_Tab);
+            ASSERT_TRUE(button->hasFocus());
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        processEventsFor(0);
+        ASSERT_EQ(window.navigator()->depth(), 2);
+        QWidget* dialog = window.navigator()->currentRoute()->content();
+        auto* ok = dialog->findChild<QWidget*>("fileRequiredOk");
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->hasFocus());
+        EXPECT_EQ(ui::showsFocusRing(ok), byKeyboard);
+        // No tint of any kind after a tap: the panel shows through; from the keyboard the ring is there.
+        const QRgb panel = okEdgePixel(dialog, -12).rgb();
+        if (byKeyboard)
+            EXPECT_NE(okEdgePixel(dialog, 2).rgb(), panel);
+        else
+            for (int inset : {2, 6, 10}) EXPECT_EQ(okEdgePixel(dialog, inset).rgb(), panel) << inset;
+    }
 }

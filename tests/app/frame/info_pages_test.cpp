@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <QAbstractButton>
@@ -12,7 +14,9 @@
 
 #include "fake_url_launcher.h"
 #include "frame/about_page.h"
+#include "frame/app_theme.h"
 #include "frame/faq_page.h"
+#include "frame/info_page_parts.h"
 #include "frame/support_links.h"
 #include "frame/support_page.h"
 #include "frame/unhandled_errors.h"
@@ -20,6 +24,7 @@
 #include "state/snack_bar.h"
 #include "test_application.h"
 #include "ui/tap_button.h"
+#include "ui/theme.h"
 
 using namespace morphello;
 
@@ -31,6 +36,8 @@ protected:
 
     void SetUp() override {
         window = std::make_unique<QWidget>();
+        // The application's look: its palette and style sheet reach the pages as in the program.
+        ui::applyTheme(appTheme(), window.get());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         snackBars = new state::SnackBarHost(window.get());
@@ -123,6 +130,70 @@ TEST_F(InfoPagesTest, AboutPageShowsItsTextsAndItsGlobeOpensTheWebSite) {
     press(screen->findChild<QAbstractButton*>(QStringLiteral("mailButton")));
     ASSERT_EQ(launcher.launched.size(), 2);
     EXPECT_TRUE(launcher.launched[1].startsWith(QStringLiteral("mailto:")));
+}
+
+// The darkest pixel of `widget` as drawn on `page`: the colour of its text where the glyphs are solid.
+QColor darkestPixel(QWidget* page, const QWidget* widget) {
+    const QImage shot = page->grab().toImage();
+    const QRect area(widget->mapTo(page, QPoint(0, 0)), widget->size());
+    QColor darkest(Qt::white);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.lightness() < darkest.lightness()) darkest = pixel;
+        }
+    return darkest;
+}
+
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+TEST_F(InfoPagesTest, SupportTextsInsideButtonsKeepTheirColours) {
+    SupportPage page;
+    QWidget* screen = show(page);
+    const struct {
+        const char* label;
+        QColor colour;
+    } cases[] = {
+        {"contactAddress", kInfoGrey},                      // the contact card's subtitle
+        {"featureRequestLabel", QColor(0x1F, 0x9D, 0x55)},  // the feature-request button's label
+    };
+    for (const auto& c : cases) {
+        const auto* label = screen->findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr) << c.label;
+        const QColor drawn = darkestPixel(screen, label);
+        EXPECT_LE(colourDistance(drawn, c.colour), 40)
+            << c.label << " is drawn in " << drawn.name().toStdString() << ", not "
+            << c.colour.name().toStdString();
+    }
+}
+
+TEST_F(InfoPagesTest, AboutChipsSitOnThePagesWhite) {
+    AboutPage page;
+    QWidget* screen = show(page);
+    const auto* strip = screen->findChild<QWidget*>(QStringLiteral("featureChips"));
+    ASSERT_NE(strip, nullptr);
+    const auto chips = screen->findChildren<QWidget*>(QStringLiteral("featureChip"));
+    ASSERT_EQ(chips.size(), 3);
+    const QImage shot = screen->grab().toImage();
+    const QRect area(strip->mapTo(screen, QPoint(0, 0)), strip->size());
+    int other = 0;
+    QPoint first;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QPoint point(x, y);
+            const bool onChip = std::any_of(chips.begin(), chips.end(), [&](const QWidget* chip) {
+                return QRect(chip->mapTo(screen, QPoint(0, 0)), chip->size())
+                    .adjusted(-1, -1, 1, 1)
+                    .contains(point);
+            });
+            if (onChip || shot.pixel(point) == qRgb(255, 255, 255)) continue;
+            if (other++ == 0) first = point;
+        }
+    EXPECT_EQ(other, 0) << "beside the chips at (" << first.x() << ", " << first.y() << ") the strip is "
+                        << shot.pixelColor(first).name().toStdString();
 }
 
 TEST_F(InfoPagesTest, BackButtonClosesThePage) {

@@ -1,10 +1,11 @@
 // Saves pictures of the shared components as a page shows them, for a person to look at:
-// build/screenshots/saved_dialog.png, error_snackbar.png, file_details_sheet.png, file_required.png,
-// action_buttons.png.
+// build/screenshots/saved_dialog.png, error_snackbar.png, file_details_sheet.png, file_required.png (opened
+// by a tap), file_required_keyboard.png (opened from the keyboard), action_buttons.png.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "fake_clock.h"
@@ -56,10 +57,28 @@ TEST(SharedComponentScreenshots, fileDetailsSheet) {
     shoot(window, "file_details_sheet.png");
 }
 
+// Opened by a mouse tap on the convert button (no focus ring on "OK"), and from the keyboard (the ring).
 TEST(SharedComponentScreenshots, fileRequired) {
-    ShownPage window;
-    morphello::showFileRequiredDialog(window.page(), "Jif");
-    shoot(window, "file_required.png");
+    for (const bool byKeyboard : {false, true}) {
+        ShownPage window;
+        auto* button = new morphello::ConvertButton({.hasFile = false,
+                                                     .targetLabel = "JPG",
+                                                     .sourceLabel = "Jif",
+                                                     .onConvert = [] {},
+                                                     .onDownload = [] {}},
+                                                    window.page());
+        button->setGeometry(24, 24, 400, 54);
+        button->show();
+        processEventsFor(0);
+        if (byKeyboard) {
+            for (int i = 0; i < 10 && !button->hasFocus(); ++i)
+                QTest::keyClick(button->window(), Qt::Key_Tab);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        shoot(window, byKeyboard ? "file_required_keyboard.png" : "file_required.png");
+    }
 }
 
 TEST(SharedComponentScreenshots, actionButtons) {

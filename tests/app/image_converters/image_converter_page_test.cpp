@@ -208,7 +208,7 @@ protected:
         EXPECT_EQ(navigator->depth(), 2) << "the back button under the dialog does nothing";
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        settle();
+        processEventsFor(300);  // a button pressed with Enter shows the press before it acts
         EXPECT_EQ(navigator->depth(), 1);
         EXPECT_EQ(focusName(), openerName) << "the focus is back where it was";
         EXPECT_TRUE(back->isEnabled());

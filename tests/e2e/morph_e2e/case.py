@@ -45,7 +45,9 @@ class ProgramTestCase(unittest.TestCase):
     """``self.program`` is a fresh, started morphdesk; ``self.session`` its desktop."""
 
     program_env = None  # extra environment for the program, per class
+    program_arguments = None  # its command-line arguments, per class
     screen = SCREEN  # Xvfb's screen, per class: "WIDTHxHEIGHTxDEPTH"
+    dpi = None  # the desktop's Xft.dpi, per class (None: not set, 96)
 
     def __init_subclass__(cls, **kwargs):
         super().__init_subclass__(**kwargs)
@@ -57,14 +59,14 @@ class ProgramTestCase(unittest.TestCase):
         # A desktop of its own per test: nothing one test leaves on the screen (a window, the
         # focus) reaches the next; with one per class the second program was at times never seen
         # on the accessibility bus.
-        self.session = DesktopSession(artifacts_folder(), self.screen)
+        self.session = DesktopSession(artifacts_folder(), self.screen, self.dpi)
         self.addCleanup(self.session.stop)
         self.session.start()
         self.program = self.start_program()
 
     def start_program(self, extra_env=None):
         env = dict(self.program_env or {}, **(extra_env or {}))
-        program = Program(self.session, env)
+        program = Program(self.session, env, arguments=self.program_arguments)
         self.addCleanup(program.stop)
         return program.start()
 

@@ -28,9 +28,10 @@ class Program:
     """One run of morphdesk. ``downloads`` is its Downloads folder; ``app`` its accessible
     application once ``start`` returned; ``window`` its top-level frame."""
 
-    def __init__(self, session, extra_env=None, path=None):
+    def __init__(self, session, extra_env=None, path=None, arguments=None):
         self.session = session
         self.path = path or program_path()
+        self.arguments = list(arguments or [])
         self.root = tempfile.mkdtemp(prefix="morph-home-", dir=session.work)
         self.home = os.path.join(self.root, "home")
         self.downloads = os.path.join(self.home, "Downloads")
@@ -60,7 +61,7 @@ class Program:
         if not os.access(self.path, os.X_OK):
             raise RuntimeError("no program at %s: build first" % self.path)
         self._log = open(self.log_path, "w")
-        self.process = start_process([self.path], self._log, self._environment(), cwd="/")
+        self.process = start_process([self.path] + self.arguments, self._log, self._environment(), cwd="/")
         self.app = accessible.application(self.process.pid, timeout=timeout, alive=self.running,
                                           log=self.log)
         self.window = wait_until(self._top_level_window, timeout=timeout, what="the window \"Morphello\"",

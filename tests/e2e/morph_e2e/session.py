@@ -78,9 +78,10 @@ class DesktopSession:
     """Xvfb + openbox + the accessibility bus. ``display`` is ":N"; ``env`` is the environment for
     programs that should run on this desktop."""
 
-    def __init__(self, artifacts, screen=SCREEN):
+    def __init__(self, artifacts, screen=SCREEN, dpi=None):
         self.artifacts = artifacts
         self.screen = screen
+        self.dpi = dpi
         os.makedirs(artifacts, exist_ok=True)
         self.work = tempfile.mkdtemp(prefix="morph-e2e-")
         self.display = None
@@ -97,6 +98,8 @@ class DesktopSession:
         self._start_x()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("AT_SPI_BUS_ADDRESS", None)
+        if self.dpi:
+            self._set_dpi(self.dpi)
         self._start_window_manager()
         self._start_accessibility_bus()
         return self
@@ -114,6 +117,12 @@ class DesktopSession:
         if not number:
             raise RuntimeError("Xvfb did not start; see %s" % self._log.name)
         self.display = ":" + number.decode()
+
+    def _set_dpi(self, dpi):
+        # Xft.dpi among the X resources on the root window, as a desktop's settings daemon or xrdb
+        # puts it: Qt scales its windows by dpi / 96.
+        subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        "Xft.dpi:\t%d\n" % dpi], env=self.env, check=True, capture_output=True, timeout=10)
 
     def _start_window_manager(self):
         home = os.path.join(self.work, "wm-home")

@@ -15,7 +15,9 @@ RecordingXdgOpen::~RecordingXdgOpen() {
 void RecordingXdgOpen::setExitStatus(int exitStatus) {
     QFile script(m_folder.filePath(QStringLiteral("xdg-open")));
     script.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+    // Like the real one, it says something on its output and its error output.
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\necho \"opening $1\"\n"
+                                "echo \"xdg-open: handler says hello\" >&2\nexit %2\n")
                      .arg(m_folder.filePath(QStringLiteral("received")))
                      .arg(exitStatus)
                      .toLocal8Bit());

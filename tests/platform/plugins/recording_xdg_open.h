@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 // A stand-in for the desktop's xdg-open, first on PATH while the object lives: it writes each address
-// it is given on a line of its record and exits with the status the test chose. Without
-// `withProgram`, PATH leads to no xdg-open at all.
+// it is given on a line of its record, writes a line on its output and one on its error output, and
+// exits with the status the test chose. Without `withProgram`, PATH leads to no xdg-open at all.
 class RecordingXdgOpen {
 public:
     explicit RecordingXdgOpen(int exitStatus = 0, bool withProgram = true);

@@ -53,6 +53,29 @@ TEST_F(SnackBarTest, ANewSnackBarReplacesTheShownOneNeverBesideIt) {
     EXPECT_EQ(window.findChildren<QWidget*>("snackBar").size(), 1);
 }
 
+TEST_F(SnackBarTest, OnesThatComeWhileTheShownOneSlidesOutAreEachShownInTurn) {
+    state::SnackBar first = quick("first");
+    first.slideDuration = 300ms;
+    host->show(first);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host->currentBar() && host->currentBar()->y() + host->currentBar()->height() == 400; },
+        2000));
+    // The second closes the first; the third comes while the first is still sliding out.
+    host->show(quick("second", 150ms));
+    host->show(quick("third", 150ms));
+    ASSERT_EQ(shownText(*host), "first");
+    QStringList seen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString now = shownText(*host);
+            if (!now.isEmpty() && (seen.isEmpty() || seen.back() != now)) seen << now;
+            return seen.size() == 3 && host->currentBar() == nullptr;
+        },
+        3000))
+        << seen.join(", ").toStdString();
+    EXPECT_EQ(seen, QStringList({"first", "second", "third"}));
+}
+
 TEST_F(SnackBarTest, ASnackBarLeavesAfterItsDuration) {
     QElapsedTimer clock;
     clock.start();
