@@ -38,8 +38,6 @@ public:
     explicit ImageConverterController(const ImageConverterRow& row);
 
     const ImageConverterRow& row() const { return m_row; }
-    // The field names in the row's declaration order.
-    QStringList fieldNames() const { return declaredFields(m_row.fieldOrder); }
 
     state::Rx<QString> selectedPath;  // "" = nothing selected
     state::Rx<bool> isConverting{false};
@@ -75,10 +73,6 @@ template <ImageRow Row>
 class ImageRowController final : public ImageConverterController {
 public:
     ImageRowController() : ImageConverterController(imageConverterRow(Row)) {}
-    // The row's worker.
-    static std::optional<imaging::Bytes> convert(imaging::Bytes source) {
-        return imageConverterRow(Row).worker(std::move(source));
-    }
 };
 
 using PngToJpgController = ImageRowController<ImageRow::PngToJpg>;
