@@ -6,8 +6,9 @@ with the row's chroma subsampling, PNG deflate level 6 with the Paeth filter, GI
 Floyd-Steinberg dithering, uncompressed TIFF, 256 x 256 icons, BMP; lossless WebP, where the other two
 run at their default effort and ours at the row's own. Each command runs once to warm the file cache, then --runs times; the table shows medians, the ratios ours/vips and ours/faster
 (the faster of convert and vips), and our peak memory against 1.5 x (source bytes + decoded pixels +
-result bytes), after taking off what the runner holds before it reads any input. The sizes of the
-three results close each line.
+result bytes), after taking off what the runner holds before it reads any input. JPG TO WEBP is held
+to the lower of the two others' peak memory instead, whole process against whole process: libwebp's
+lossless encoder alone needs about 17 bytes a pixel. The sizes of the three results close each line.
 """
 
 import argparse
@@ -48,7 +49,8 @@ def target(kind, jpeg=None):
     }[kind]
 
 
-# row, worker, source kind, target kind, JPEG subsampling, (time target's reference, factor)
+# row, worker, source kind, target kind, JPEG subsampling, (time target's reference, factor); the
+# rows in PEER_MEMORY_ROWS have the lower of the peers' peak memory as their memory bound.
 ROWS = [
     ("PNG To JPG", "convertPngToJpg", "png", "jpg", "420", ("vips", 0.8)),
     ("JPG To PNG", "convertJpgToPng", "jpg", "png", None, ("vips", 0.25)),
@@ -70,6 +72,8 @@ ROWS = [
     ("PNG TO ICO", "convertPngToIco", "png", "ico", None, ("faster", 1.0)),
     ("GIF TO ICO", "convertGifToIco", "gif", "ico", None, ("faster", 1.0)),
 ]
+
+PEER_MEMORY_ROWS = {"JPG TO WEBP"}
 
 # Bytes per decoded pixel of each source kind as our decoders hold it (GIF: one palette index).
 PIXEL_BYTES = {"png": 3, "jpg": 3, "bmp": 3, "tiff": 3, "gif": 1, "ico": 4}
@@ -182,14 +186,19 @@ def main():
         for row in chosen:
             source = sources[row[2]]
             ours, im, vips, ours_out, im_out, vips_out = commands(args.worker, row, source, out_dir)
-            (t_ours, peak), (t_im, _), (t_vips, _) = measure([ours, im, vips], args.runs)
+            (t_ours, peak), (t_im, peak_im), (t_vips, peak_vips) = measure([ours, im, vips], args.runs)
             faster = min(t_im, t_vips)
             basis, factor = row[5]
             reference = t_vips if basis == "vips" else faster
             time_ok = t_ours <= factor * reference
             w, h = sizes[row[2]]
             pixels = w * h * PIXEL_BYTES[row[2]]
-            bound = 1.5 * (source.stat().st_size + pixels + ours_out.stat().st_size)
+            if row[0] in PEER_MEMORY_ROWS:
+                # Shown, like our peak, less the runner's baseline: the check is whole process to
+                # whole process.
+                bound = min(peak_im, peak_vips) - baseline
+            else:
+                bound = 1.5 * (source.stat().st_size + pixels + ours_out.stat().st_size)
             mem_ok = peak - baseline <= bound
             misses += (not time_ok) + (not mem_ok)
             picture = f"{photo.stem[:14]} {w}x{h}"

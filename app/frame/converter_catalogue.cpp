@@ -8,7 +8,7 @@ namespace morphello {
 
 namespace {
 
-CatalogueRow row(const char* title, const char* icon, PageFactory makePage = {}) {
+CatalogueRow row(const char* title, const char* icon, PageFactory makePage) {
     return {QString::fromLatin1(title), QStringLiteral("assets/svg/%1.svg").arg(QLatin1String(icon)),
             std::move(makePage)};
 }

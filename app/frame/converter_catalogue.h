@@ -10,8 +10,7 @@
 
 namespace morphello {
 
-// Makes a row's page object. Empty while the row's page is not built yet: the row then has no page,
-// and its card opens nothing.
+// Makes a row's page object.
 using PageFactory = std::function<std::shared_ptr<Page>()>;
 
 // One row of the catalogue as it is written down: what `ConverterEntry` is built from.

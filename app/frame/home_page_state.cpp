@@ -41,7 +41,7 @@ const QColor kMutedText(0x75, 0x75, 0x75);
 const QColor kCardBorder(0xE4, 0xE6, 0xEA);
 
 ConverterEntry makeEntry(const CatalogueRow& row) {
-    return {row.title, row.makePage ? row.makePage() : nullptr, row.iconAsset};
+    return {row.title, row.makePage(), row.iconAsset};
 }
 
 QLabel* makeLabel(const QString& text, int pixelSize, int weight, const QColor& color) {
@@ -112,12 +112,15 @@ void HomePageState::applySearch(const QString& text) {
 }
 
 void HomePageState::clearSearch() {
-    m_searchField->clear();
-    applySearch(QString());
+    // Emptying a field that holds text applies the search through its change signal; an empty field
+    // signals nothing, so the search is applied here.
+    if (m_searchField->text().isEmpty())
+        applySearch(QString());
+    else
+        m_searchField->clear();
 }
 
 void HomePageState::openConverter(const ConverterEntry& entry, const OnSelect& onSelect) {
-    if (!entry.page) return;  // the row's page is not there yet
     if (onSelect) {
         onSelect(entry.page);
         return;

@@ -53,8 +53,7 @@ public:
     void clearSearch();
 
     // The tap on a card: in the wide layout (`onSelect` given) the page replaces the catalogue, in the
-    // narrow one it is pushed over the home page; the search is cleared first. A row without a page
-    // opens nothing.
+    // narrow one it is pushed over the home page; the search is cleared first.
     void openConverter(const ConverterEntry& entry, const OnSelect& onSelect);
     void selectConverter(const std::shared_ptr<Page>& page);
     // The side navigation's entries: back to the catalogue, or a page in the content area.

@@ -23,9 +23,10 @@ constexpr int kMaxWidth = 360;
 constexpr int kBadgeSide = 72;
 constexpr std::chrono::milliseconds kAutoClose(2000);
 
-// The route is closed only while it is the top route of its navigator: nothing else is ever popped.
-void closeIfOnTop(const QPointer<state::Route>& route) {
-    if (route && route->isCurrent()) route->navigator()->pop();
+// Closes the dialog's own route wherever it stands: whatever was opened over it (another saved
+// dialog, a sheet) stays open, and nothing else is ever closed.
+void closeDialog(const QPointer<state::Route>& route) {
+    if (route && route->navigator()) route->navigator()->removeRoute(route);
 }
 
 // The round badge with the check mark, in the theme's accent colours.
@@ -65,7 +66,7 @@ QWidget* buildDialog(QString message, std::shared_ptr<QPointer<state::Route>> ro
     column->addWidget(makeText("savedDialogTitle", kTitle, 20, 700, scheme.onSurface));
     column->addWidget(makeText("savedDialogMessage", message, 14, 400, scheme.onSurfaceVariant));
     column->addSpacing(8);
-    auto* done = new ActionButton({.label = "Done", .onPressed = [route] { closeIfOnTop(*route); }});
+    auto* done = new ActionButton({.label = "Done", .onPressed = [route] { closeDialog(*route); }});
     done->setObjectName("savedDialogDone");
     column->addWidget(done);
     return panel;
@@ -84,7 +85,7 @@ void showSavedDialog(const QWidget* page, const QString& message) {
     const QPointer<const QWidget> caller = page;
     services::Clock::instance().singleShot(kAutoClose, page, [caller, route] {
         if (!caller || !caller->isVisible()) return;
-        closeIfOnTop(*route);
+        closeDialog(*route);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "image_converters/image_converter_controller.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <exception>
@@ -67,6 +68,16 @@ imaging::Bytes copyOf(ConvertedBytes bytes) {
     return *bytes;
 }
 
+// Takes the result's mark off when its save ends, however it ends; a mark that a later save of
+// another result put there stays.
+struct BeingSavedMark {
+    ConvertedBytes& slot;
+    ConvertedBytes mine;
+    ~BeingSavedMark() {
+        if (slot == mine) slot = nullptr;
+    }
+};
+
 QString outputFileName(const QString& extension) {
     const QString date =
         services::DateFormat(QStringLiteral("yyyyMMdd"), kLocale).format(services::Clock::instance().now());
@@ -81,15 +92,26 @@ struct ImageConverterController::PickRun {
     QString pickedName;
     QString pickedExtension;
     std::optional<qint64> length;
+    quint64 number = 0;     // once the file is accepted: its place among the accepted picks
+    bool selected = false;  // the pick has begun its selection (a repeated Select step begins none)
+
+    bool accepted() const { return number != 0; }
 };
 
 ImageConverterController::ImageConverterController(const ImageConverterRow& row) : m_row(row) {}
 
 QCoro::Task<> ImageConverterController::pickImage() {
     PickRun run;
+    const bool testsSuffix =
+        std::ranges::find(m_row.pickSteps, PickStep::SuffixTest) != m_row.pickSteps.end();
     try {
         for (PickStep step : m_row.pickSteps) {
+            // A later pick has accepted its file: what this one would still write belongs to a file
+            // that is no longer the user's choice.
+            if (run.accepted() && run.number != m_latestPick) co_return;
             if (!co_await runPickStep(step, run)) co_return;
+            const bool accepts = step == PickStep::SuffixTest || (step == PickStep::Pick && !testsSuffix);
+            if (accepts && !run.accepted()) run.number = ++m_latestPick;
         }
     } catch (const std::exception& error) {
         // Whatever failed ends the pick; the fields already written keep their values.
@@ -120,10 +142,10 @@ QCoro::Task<bool> ImageConverterController::runPickStep(PickStep step, PickRun& 
             break;
         }
         case PickStep::Select:
-            selectedPath = run.path;
+            selectPicked(run);
             convertedBytes = nullptr;
             break;
-        case PickStep::SelectPath: selectedPath = run.path; break;
+        case PickStep::SelectPath: selectPicked(run); break;
         case PickStep::Names:
             fileName = lastComponent(run.path);
             extension = afterLastDot(run.path);
@@ -147,6 +169,7 @@ QCoro::Task<bool> ImageConverterController::runPickStep(PickStep step, PickRun& 
         case PickStep::Type: {
             imaging::Bytes bytes = co_await services::FileSystem::instance().readFile(run.path);
             const std::optional<QSize> size = co_await services::runInWorker(&decodedSize, std::move(bytes));
+            if (run.number != m_latestPick) co_return false;
             if (size)
                 fileType = sizeText(m_row.sizeForm, *size);
             else if (m_row.fallbackType)
@@ -162,27 +185,54 @@ QCoro::Task<bool> ImageConverterController::runPickStep(PickStep step, PickRun& 
     co_return true;
 }
 
+void ImageConverterController::selectPicked(PickRun& run) {
+    if (!run.selected) beginSelection();
+    run.selected = true;
+    selectedPath = run.path;
+}
+
+// What was converted for the file left behind is of no use now; so is the indicator of its
+// conversion, which goes with it.
+void ImageConverterController::beginSelection() {
+    ++m_selection;
+    isConverting = false;
+}
+
 QCoro::Task<> ImageConverterController::convertImage() {
     const QString path = selectedPath.peek();
     if (path.isEmpty()) co_return;
+    const quint64 selection = m_selection;
     isConverting = true;
+    std::optional<imaging::Bytes> result;
+    bool failed = false;
     try {
         imaging::Bytes source = co_await services::FileSystem::instance().readFile(path);
-        std::optional<imaging::Bytes> result =
-            co_await services::runInWorker(m_row.worker, std::move(source));
-        if (result)
-            convertedBytes = std::make_shared<const imaging::Bytes>(std::move(*result));
-        else if (m_row.reportsConversionFailures)
-            showError(QStringLiteral("Failed to process image format."));
+        result = co_await services::runInWorker(m_row.worker, std::move(source));
     } catch (const std::exception&) {
-        // Silent in every row but the one that reports its failures.
-        if (m_row.reportsConversionFailures) showError(QStringLiteral("An unexpected error occurred."));
+        failed = true;
     }
+    // The file was left meanwhile: neither the result nor a failure concerns what is selected now.
+    if (selection != m_selection) co_return;
+    if (result)
+        convertedBytes = std::make_shared<const imaging::Bytes>(std::move(*result));
+    else if (m_row.reportsConversionFailures)  // every other row is silent
+        showError(failed ? QStringLiteral("An unexpected error occurred.")
+                         : QStringLiteral("Failed to process image format."));
     isConverting = false;
 }
 
 QCoro::Task<SaveOutcome> ImageConverterController::saveImage() {
-    if (!convertedBytes.peek()) co_return SaveOutcome{};
+    const ConvertedBytes result = convertedBytes.peek();
+    if (!result) co_return SaveOutcome{};
+    // A second tap can come while the first save still writes (the row that clears isSaving early
+    // leaves the button free meanwhile): the result goes into one file, not two.
+    if (result == m_beingSaved) {
+        SaveOutcome nothing;
+        nothing.alreadyBeingSaved = true;
+        co_return nothing;
+    }
+    m_beingSaved = result;
+    const BeingSavedMark mark{m_beingSaved, result};
     const bool immediate = m_row.saveForm == SaveForm::Immediate;
     isSaving = true;
     SaveOutcome outcome;
@@ -223,6 +273,7 @@ QCoro::Task<SaveOutcome> ImageConverterController::saveImage() {
 }
 
 void ImageConverterController::reset() {
+    ++m_selection;
     selectedPath = QString();
     convertedBytes = nullptr;
     isConverting = false;

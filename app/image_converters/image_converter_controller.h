@@ -22,6 +22,8 @@ struct SaveOutcome {
     bool written = false;
     QString savedPath;  // when written
     QString failure;    // when the write itself failed: why, for the user; empty otherwise
+    // Another save was already writing the same result: this one did nothing at all.
+    bool alreadyBeingSaved = false;
 };
 
 // The screen state and the jobs of one image row: the picked file, its details, the converted
@@ -30,16 +32,16 @@ struct SaveOutcome {
 //
 // UI thread only. The jobs are coroutines of the UI thread's event loop that never fail towards their
 // callers; they give way at their awaits, where other jobs of the same controller (a conversion, a save,
-// a reset, a second pick) may run, and they write what they find into the fields afterwards.
-// Decoding and encoding run in background workers.
+// a reset, a second pick) may run, and they write what they find into the fields afterwards, with
+// two exceptions that keep one file's findings off another's screen: once a later pick has accepted a
+// file, an earlier pick writes nothing more; and a conversion's result is dropped when its file was
+// left (by a reset or by a new pick) before it came. Decoding and encoding run in background workers.
 class ImageConverterController : public state::Controller {
     Q_OBJECT
 public:
     explicit ImageConverterController(const ImageConverterRow& row);
 
     const ImageConverterRow& row() const { return m_row; }
-    // The field names in the row's declaration order.
-    QStringList fieldNames() const { return declaredFields(m_row.fieldOrder); }
 
     state::Rx<QString> selectedPath;  // "" = nothing selected
     state::Rx<bool> isConverting{false};
@@ -53,11 +55,14 @@ public:
 
     // Lets the user choose a file and fills the fields, in the row's step order.
     QCoro::Task<> pickImage();
-    // Converts the file at selectedPath with the row's worker into convertedBytes.
+    // Converts the file at selectedPath with the row's worker into convertedBytes, unless the file was
+    // left before the worker finished.
     QCoro::Task<> convertImage();
-    // Writes convertedBytes into Downloads under the output name; never replaces a file.
+    // Writes convertedBytes into Downloads under the output name; never replaces a file. While one
+    // save writes a result, a second save of the same result does nothing.
     QCoro::Task<SaveOutcome> saveImage();
-    // Back to the initial values; stops nothing that runs.
+    // Back to the initial values; stops nothing that runs, but a conversion under way no longer
+    // delivers its result.
     void reset();
 
     // "0 B", "1.00 B", "1.50 KB", "50.00 MB", ...
@@ -66,8 +71,17 @@ public:
 private:
     struct PickRun;
     QCoro::Task<bool> runPickStep(PickStep step, PickRun& run);
+    void selectPicked(PickRun& run);
+    void beginSelection();
 
     const ImageConverterRow& m_row;
+    // The picks that accepted a file, counted; only the latest one goes on filling the fields.
+    quint64 m_latestPick = 0;
+    // Counts what was selected: a pick that selects a file and every reset begin a new selection, and
+    // a conversion delivers its result only into the selection it started in.
+    quint64 m_selection = 0;
+    // The result that a save is writing, while it writes.
+    ConvertedBytes m_beingSaved;
 };
 
 // A named row's controller: its own type for the registry, nothing else of its own.
@@ -75,10 +89,6 @@ template <ImageRow Row>
 class ImageRowController final : public ImageConverterController {
 public:
     ImageRowController() : ImageConverterController(imageConverterRow(Row)) {}
-    // The row's worker.
-    static std::optional<imaging::Bytes> convert(imaging::Bytes source) {
-        return imageConverterRow(Row).worker(std::move(source));
-    }
 };
 
 using PngToJpgController = ImageRowController<ImageRow::PngToJpg>;

@@ -45,6 +45,7 @@ QCoro::Task<> onDownloadPressed(ImageConverterController* controller, QPointer<Q
         if (!form || !form->validate()) co_return;
     }
     const SaveOutcome outcome = co_await controller->saveImage();
+    if (outcome.alreadyBeingSaved) co_return;  // the save under way shows its dialog and resets
     if (!outcome.failure.isEmpty()) {
         showError(outcome.failure);
         co_return;

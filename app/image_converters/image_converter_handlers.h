@@ -31,7 +31,8 @@ QCoro::Task<> onConvertPressed(ImageConverterController* controller);
 // The convert button with a result. The rows that validate their form end here when `formKey`
 // reaches no valid form. A written image is reported by the "Download complete" dialog while `page`
 // is still shown, and the page is reset. A write that failed is reported by the "Error" snack bar and
-// keeps the selection and the result, so that the user can tap "Download" again.
+// keeps the selection and the result, so that the user can tap "Download" again. A tap while the
+// same result is being saved does nothing.
 QCoro::Task<> onDownloadPressed(ImageConverterController* controller, QPointer<QWidget> page,
                                 const FormKey* formKey);
 

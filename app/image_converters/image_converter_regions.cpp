@@ -14,6 +14,7 @@
 #include "state/obx.h"
 #include "ui/icons.h"
 #include "ui/progress.h"
+#include "ui/rounded_clip.h"
 #include "ui/tap_button.h"
 #include "ui/theme.h"
 
@@ -125,6 +126,8 @@ QWidget* boxContent(const ImageConverterScreen& screen) {
     auto* preview = new PreviewImage(path);  // fitted by contain
     preview->setObjectName(QStringLiteral("previewImage"));
     preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It fills the box, so a picture that reaches the box's corners is cut to their curve.
+    preview->setGraphicsEffect(new ui::RoundedClip(PreviewBox::kCornerRadius));
     return preview;
 }
 

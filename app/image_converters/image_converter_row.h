@@ -38,16 +38,6 @@ enum class ImageRow {
 };
 inline constexpr int kImageRowCount = 19;
 
-// The order in which a row's controller declares its fields.
-enum class FieldOrder {
-    A,  // selectedPath, isConverting, isSaving, convertedBytes, fileName, extension, fileSize, fileType,
-        // dateTaken
-    B,  // selectedPath, isConverting, isSaving, convertedBytes, dateTaken, fileName, extension, fileSize,
-        // fileType
-    C,  // selectedPath, isConverting, isSaving, fileName, extension, fileSize, fileType, dateTaken,
-        // convertedBytes
-};
-
 // One step of a row's pick, run in the row's order.
 enum class PickStep {
     Empty,        // selectedPath := ""
@@ -102,7 +92,6 @@ struct ImageConverterRow {
     QString title;  // the catalogue title, letter case as stored
 
     // Controller and picking.
-    FieldOrder fieldOrder;
     QStringList extensions;  // handed to pickWithLimit unchanged
     QStringList suffixes;    // the suffix test: the lower-cased path ends with one of these
     std::vector<PickStep> pickSteps;
@@ -133,8 +122,5 @@ struct ImageConverterRow {
 const ImageConverterRow& imageConverterRow(ImageRow id);
 // All rows in catalogue order.
 const std::array<ImageConverterRow, kImageRowCount>& imageConverterRows();
-
-// The names of a controller's fields in the given declaration order.
-QStringList declaredFields(FieldOrder order);
 
 }  // namespace morphello

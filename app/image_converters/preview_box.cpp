@@ -10,10 +10,6 @@
 
 namespace morphello {
 
-namespace {
-constexpr qreal kRadius = 16;
-}
-
 PreviewBox::PreviewBox(QWidget* content, QWidget* parent) : QAbstractButton(parent), m_content(content) {
     setAccessibleName(QStringLiteral("Image preview"));
     setFocusPolicy(Qt::StrongFocus);
@@ -29,7 +25,7 @@ void PreviewBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(path, Qt::white);
     ui::paintFocusRingIfShown(painter, this, path);
 }

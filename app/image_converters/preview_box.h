@@ -13,6 +13,7 @@ class PreviewBox : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr double kHeightShare = 0.4;
+    static constexpr qreal kCornerRadius = 16;
 
     explicit PreviewBox(QWidget* content, QWidget* parent = nullptr);
 

@@ -17,6 +17,7 @@ bool g_animationsEnabled = true;
 
 void NavigatorObserver::didPush(Route*, Route*) {}
 void NavigatorObserver::didPop(Route*, Route*) {}
+void NavigatorObserver::didRemove(Route*, Route*) {}
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     setObjectName("navigator");
@@ -101,17 +102,41 @@ Route* Navigator::push(WidgetBuilder page, const QString& name) {
 
 bool Navigator::pop() {
     if (m_routes.empty()) return false;
-    std::unique_ptr<Route> owned = std::move(m_routes.back());
-    m_routes.pop_back();
+    retire(m_routes.end() - 1);
+    return true;
+}
+
+bool Navigator::removeRoute(Route* route) {
+    auto it = std::find_if(m_routes.begin(), m_routes.end(),
+                           [route](const std::unique_ptr<Route>& r) { return r.get() == route; });
+    if (it == m_routes.end()) return false;
+    retire(it);
+    return true;
+}
+
+// Takes the route at `position` off the stack, ends it, tells the observers and closes it.
+void Navigator::retire(std::vector<std::unique_ptr<Route>>::iterator position) {
+    const bool wasTop = position + 1 == m_routes.end();
+    Route* previous = position == m_routes.begin() ? nullptr : std::prev(position)->get();
+    // A modal route above that took the focus from inside this one gives it back, when it closes, to
+    // where this one took it from.
+    for (auto above = position + 1; above != m_routes.end(); ++above) {
+        QWidget* taken = (*above)->m_focusBefore;
+        QWidget* presentation = (*position)->m_presentation;
+        if (taken && presentation && presentation->isAncestorOf(taken))
+            (*above)->m_focusBefore = (*position)->m_focusBefore;
+    }
+    std::unique_ptr<Route> owned = std::move(*position);
+    m_routes.erase(position);
     Route* route = owned.get();
     m_leaving.push_back(std::move(owned));
-    Route* previous = currentRoute();
     route->m_navigator = nullptr;
     updateVisibility();
     updateReachability();
-    if (!route->opaque()) {
+    if (wasTop && !route->opaque()) {
         // The focus leaves the closing route (it stays on screen during its transition) for the
-        // widget that had it before, or for nothing when that one is gone or unreachable now.
+        // widget that had it before, or for nothing when that one is gone or unreachable now. A
+        // route taken from under another leaves the focus where it is, in the route above.
         QWidget* focus = QApplication::focusWidget();
         QWidget* back = route->m_focusBefore;
         if (back && back->isVisible() && back->isEnabled())
@@ -123,7 +148,12 @@ bool Navigator::pop() {
         route->m_ended = true;
         emit route->ended();
     }
-    for (const auto& observer : m_observers) observer->didPop(route, previous);
+    for (const auto& observer : m_observers) {
+        if (wasTop)
+            observer->didPop(route, previous);
+        else
+            observer->didRemove(route, previous);
+    }
 
     QWidget* presentation = route->m_presentation;
     if (g_animationsEnabled && presentation && presentation->isVisible()) {
@@ -133,7 +163,6 @@ bool Navigator::pop() {
     } else {
         finishPop(route);
     }
-    return true;
 }
 
 void Navigator::finishPop(Route* route) {

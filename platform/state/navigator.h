@@ -20,6 +20,8 @@ public:
     virtual ~NavigatorObserver() = default;
     virtual void didPush(Route* route, Route* previousRoute);
     virtual void didPop(Route* route, Route* previousRoute);
+    // `route` was taken out from under the top route; `previousRoute` was the route under it.
+    virtual void didRemove(Route* route, Route* previousRoute);
 };
 
 // A stack of routes shown over one another in this widget's area. Pages pushed on it fill it;
@@ -54,6 +56,10 @@ public:
     // Pops the top route (also the last one), tells the observers, and returns whether there was
     // one to pop.
     bool pop();
+    // Takes `route` off the stack wherever it stands: the top route is popped; one under it leaves
+    // without touching the routes above it (observers hear didRemove). False when `route` is not on
+    // this navigator's stack.
+    bool removeRoute(Route* route);
     // Whether there is a route under the top one.
     bool canPop() const;
 
@@ -76,6 +82,7 @@ private:
     void layoutRoute(Route* route);
     void updateVisibility();
     void updateReachability();
+    void retire(std::vector<std::unique_ptr<Route>>::iterator position);
     void finishPop(Route* route);
 
     std::vector<std::unique_ptr<Route>> m_routes;

@@ -19,6 +19,20 @@ NOT_YET = "the image converter pages are not in this tree yet"
 SAVED_TEXT = "Your image has been saved to the Downloads folder."
 
 
+def cpu_seconds(pid):
+    """The processor time that the process ``pid`` has used so far, all its threads."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def busy_for(pid, seconds):
+    """Whether the process works (more than a tenth of a core) over the next ``seconds``."""
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    return cpu_seconds(pid) - before > 0.1 * seconds
+
+
 def expect_jpeg_420(test, path):
     test.assertEqual(files.identify(path), ["JPEG 640 480"])
     test.assertEqual(files.jpeg_sampling_factors(path), "2x2,1x1,1x1")
@@ -124,6 +138,41 @@ class ImagePages(ProgramTestCase):
         name = files.output_file_name("IMG", ".ico")
         self.convert_row("PNG to ICO", name)
         self.assertEqual(self.program.downloads_listing(), [name])
+
+    def test_a_conversion_left_behind_does_not_become_the_next_files_result(self):
+        # The large picture takes seconds to become a GIF; the small one is picked and converted
+        # while it still runs, and saved afterwards. Left by the back button, then by a new pick.
+        large = files.make_blocky_png(os.path.join(self.fixtures, "large.png"), 12000)
+        small = self.fixture("small.png", 120, 80, "png24")
+        pid = self.program.process.pid
+        self.open_card("PNG to GIF", "Select Png File")
+        names = [files.output_file_name("IMG", ".gif"), files.output_file_name("IMG", " (1).gif")]
+        for leave, name in zip(["Back", "Select Png File"], names):
+            with self.subTest(leave=leave):
+                self.pick("Select Png File", large)
+                self.press("Convert to GIF")
+                wait_until(lambda: accessible.named(self.program.app, ["Converting image..."]),
+                           what="the large picture converting")
+                if leave == "Back":
+                    self.press("Back")
+                    self.open_card("PNG to GIF", "Select Png File")
+                self.pick("Select Png File", small)
+                self.press("Convert to GIF")
+                self.find("push button", "Download GIF", timeout=60)
+                self.assertTrue(busy_for(pid, 0.5), "the large picture's conversion ended before the small "
+                                "one's result came: the case needs a larger picture on this machine")
+                # Its end changes nothing: the small file's result is the one saved.
+                wait_until(lambda: not busy_for(pid, 1.0), timeout=120, what="the large conversion to end")
+                self.convert_and_download("GIF", True)
+                saved = files.wait_for_file(self.program.downloads, re.escape(name))
+                # Read from the header: ImageMagick here refuses to open a picture as large as the other.
+                with open(saved, "rb") as gif:
+                    header = gif.read(10)
+                self.assertEqual((header[:6], int.from_bytes(header[6:8], "little"),
+                                  int.from_bytes(header[8:10], "little")), (b"GIF89a", 120, 80),
+                                 "the small picture's GIF, not the large one's")
+                self.find("push button", "Convert to GIF")
+        self.assertEqual(self.program.downloads_listing(), sorted(names), "one file for each small pick")
 
     def test_a_file_one_byte_over_50_mib_is_refused_with_file_too_large(self):
         big = files.make_sized_file(os.path.join(self.fixtures, "huge.png"), 52428801)

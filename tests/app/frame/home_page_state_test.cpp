@@ -50,11 +50,10 @@ protected:
     static void SetUpTestSuite() { testApplication(); }
 
     void SetUp() override {
-        // Row 1 ("PNG To JPG") and row 20 ("PDF To PNG") get pages; the others have none yet.
+        // Row 1 ("PNG To JPG") and row 20 ("PDF To PNG") get test pages; the others keep their own.
         catalogue = converterCatalogue();
         catalogue.imageConverters[0].makePage = [this] { return pageA; };
         catalogue.pdfConverters[0].makePage = [this] { return pageB; };
-        catalogue.imageConverters[1].makePage = {};  // a row without a page
         makeHome(1280, 720);
     }
 
@@ -142,7 +141,6 @@ TEST_F(HomePageTest, BuildsTheRowsAndTheirPagesOnceAndShowsThemAll) {
     EXPECT_EQ(visibleTitles(), allTitles());
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
     EXPECT_EQ(home->pdfConverters()[0].page, pageB);
-    EXPECT_EQ(home->imageConverters()[1].page, nullptr);  // left without one by the test
     // The other rows hold their real pages.
     EXPECT_NE(dynamic_cast<GifToIcoPage*>(home->imageConverters()[18].page.get()), nullptr);
     ASSERT_NE(grid(), nullptr);
@@ -362,19 +360,6 @@ TEST_F(HomePageTest, NarrowTapClearsTheSearchThenPushesTheRowsPage) {
     tap(card(0));
     EXPECT_EQ(pageA->builds, 2);
     EXPECT_EQ(home->imageConverters()[0].page, pageA);
-}
-
-TEST_F(HomePageTest, TapOnARowWithoutAPageDoesNothing) {
-    for (int width : {700, 1280}) {
-        SCOPED_TRACE(width);
-        resizeWindow(width);
-        type(QStringLiteral("jpg to png"));  // left without a page by the test
-        ASSERT_EQ(visibleTitles(), rows({2}));
-        tap(card(0));
-        EXPECT_EQ(rootNavigator->depth(), 1);
-        EXPECT_EQ(home->selectedPage(), nullptr);
-        EXPECT_EQ(home->searchController()->text(), QStringLiteral("jpg to png"));
-    }
 }
 
 TEST_F(HomePageTest, WideTapShowsThePageInTheContentAreaAndBackBringsTheCatalogue) {

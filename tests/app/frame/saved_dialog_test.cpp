@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
@@ -60,6 +62,37 @@ TEST_F(SavedDialog, closedByDoneAtOneSecondNothingElseIsClosedLater) {
     ASSERT_EQ(window.navigator()->depth(), 2);
     clock.advance(5000ms);
     EXPECT_EQ(window.navigator()->depth(), 2);
+}
+
+TEST_F(SavedDialog, oneCoveredByAnotherRouteStillClosesItselfAfterItsTwoSeconds) {
+    using Cover = std::function<void(QWidget*)>;
+    const struct {
+        const char* what;
+        Cover cover;
+        int depthAfterItsTwoSeconds;
+    } cases[] = {
+        {"a second saved dialog 60 ms later", [](QWidget* page) { showSavedDialog(page); }, 1},
+        {"a sheet", [](QWidget* page) { state::showModalBottomSheet(page, [] { return new QWidget; }); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        showSavedDialog(window.page());
+        processEventsFor(0);
+        const QPointer<state::Route> first = window.navigator()->currentRoute();
+        clock.advance(60ms);
+        c.cover(window.page());
+        processEventsFor(0);
+        const QPointer<state::Route> cover = window.navigator()->currentRoute();
+        ASSERT_EQ(window.navigator()->depth(), 3);
+        clock.advance(1940ms);
+        EXPECT_FALSE(first && first->isActive()) << "the covered dialog closed at its 2 s";
+        EXPECT_EQ(window.navigator()->depth(), 2);
+        EXPECT_EQ(window.navigator()->currentRoute(), cover) << "what covers it stays";
+        clock.advance(60ms);
+        EXPECT_EQ(window.navigator()->depth(), c.depthAfterItsTwoSeconds);
+        while (window.navigator()->depth() > 1) window.navigator()->pop();
+        processEventsFor(0);
+    }
 }
 
 TEST_F(SavedDialog, aTapOutsideDoesNotCloseIt) {

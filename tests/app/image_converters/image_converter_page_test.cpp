@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "controller_fixture.h"
 #include "frame/converter_catalogue.h"
 #include "frame/home_page_state.h"
+#include "frame/preview_image.h"
 #include "image_converters/image_converter_page.h"
 #include "state/controller.h"
 #include "state/navigator.h"
@@ -245,6 +247,45 @@ TEST(ImageConverterPages, SeventeenControllersAreRegisteredWithTheCatalogueAndTw
     EXPECT_NE(state::find<PngToJpgController>(), nullptr);
     for (const CatalogueRow& row : catalogue.pdfConverters) EXPECT_TRUE(row.makePage);
 }
+
+// A picked picture with the box's own proportions fills the box and is cut to the box's curved
+// corners. One page of each kind: without a page state and with one.
+class PreviewClipTest : public ImageConverterPageTest {};
+
+TEST_P(PreviewClipTest, PickedPictureIsCutToTheBoxsCurvedCorners) {
+    const QSize size = find("previewBox")->size();
+    QTemporaryDir folder;
+    QImage red(size, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = folder.filePath(QStringLiteral("box-sized.png"));
+    ASSERT_TRUE(red.save(path));
+    controller->selectedPath = path;
+    settle();
+    auto* preview = find<PreviewImage>("previewImage");
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(waitUntil([preview] { return preview->phase() == PreviewImage::Phase::Shown; }));
+    settle();
+    QWidget* box = find("previewBox");  // the region built a new box for the selection
+    ASSERT_EQ(box->size(), size);
+    const QImage shot = box->grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    const struct {
+        const char* where;
+        QPoint at;
+        bool picture;
+    } points[] = {
+        {"top-left corner", {1, 1}, false},
+        {"top-right corner", {w - 2, 1}, false},
+        {"bottom-left corner", {1, h - 2}, false},
+        {"middle of the top edge", {w / 2, 2}, true},
+        {"middle of the left edge", {2, h / 2}, true},
+        {"centre", {w / 2, h / 2}, true},
+    };
+    for (const auto& p : points) EXPECT_EQ(shot.pixelColor(p.at) == QColor(Qt::red), p.picture) << p.where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PreviewClipTest,
+                         testing::Values(int(ImageRow::PngToBmp), int(ImageRow::PngToJpg)), imageRowName);
 
 // The cards open the real pages: in the content area's navigator in the wide layout, pushed over the
 // home page in the narrow one; the back button brings the catalogue back.

@@ -199,6 +199,48 @@ TEST_P(PickingTest, OnlyOneDialogAtATime) {
     EXPECT_EQ(controller->selectedPath.peek(), file.path);
 }
 
+// A first pick still reading its file for the picture's size while a second pick runs through.
+TEST_P(PickingTest, AnEarlierPickStillReadingWritesNothingOnceALaterOneHasAcceptedItsFile) {
+    const struct {
+        const char* what;
+        bool secondAccepted;
+    } cases[] = {{"a second file accepted", true}, {"the second dialog cancelled", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->reset();
+        Picked large = offer(fileName("large"), pictureFile(sourceFormat(row()), 64, 48));
+        large.type = sizeText(64, 48);
+        files->hold(large.path);
+        QCoro::Task<> first = controller->pickImage();
+        ASSERT_TRUE(waitUntil([this] { return files->waiting() == 1; }));
+
+        Picked small = offer(fileName("small"), pictureFile(sourceFormat(row()), 12, 8));
+        small.type = sizeText(12, 8);
+        if (!c.secondAccepted) dialog->cancel();
+        runToEnd(controller->pickImage());
+        files->release();
+        runToEnd(std::move(first));
+
+        const Picked& shown = c.secondAccepted ? small : large;
+        // The TIFF rows' pick empties the selection before its dialog opens, cancelled or not.
+        const bool emptied = !c.secondAccepted && row().pickSteps.front() == PickStep::Empty;
+        EXPECT_EQ(controller->selectedPath.peek(), emptied ? QString() : shown.path);
+        EXPECT_EQ(controller->fileName.peek(), shown.name);
+        EXPECT_EQ(controller->fileSize.peek(), shown.size);
+        EXPECT_EQ(controller->fileType.peek(), shown.type);
+        if (row().pickSteps.back() == PickStep::Convert) {
+            // They also convert what is selected once their details are filled, and only that.
+            if (emptied) {
+                EXPECT_FALSE(controller->convertedBytes.peek());
+            } else {
+                ASSERT_TRUE(controller->convertedBytes.peek());
+                EXPECT_EQ(*controller->convertedBytes.peek(),
+                          *row().worker(files->files().at(shown.path).bytes));
+            }
+        }
+    }
+}
+
 TEST_P(PickingTest, DamagedPictureEndsThePickBeforeTheType) {
     startingFields();
     imaging::Bytes damaged = pictureFile(sourceFormat(row()));

@@ -13,7 +13,6 @@ namespace {
 // row table of the code is checked against these, so a slip in either shows.
 struct WrittenRow {
     const char* title;
-    char order;
     const char* extensions;
     const char* suffixes;
     const char* steps;
@@ -32,46 +31,46 @@ struct WrittenRow {
 };
 
 const WrittenRow kWritten[] = {
-    {"PNG To JPG", 'A', "png", "", "P SP PN Z D CR T LN", "W x H", "PNG", ".jpg", "standard", "standard",
-     false, "PNG>JPG Select Png File", "JPG/PNG", "after", false, "standard", false},
-    {"JPG To PNG", 'B', "jpg", ".jpg", "P X D S N Z T", "(WxH)", "PNG", ".png", "standard", "standard", false,
+    {"PNG To JPG", "png", "", "P SP PN Z D CR T LN", "W x H", "PNG", ".jpg", "standard", "standard", false,
+     "PNG>JPG Select Png File", "JPG/PNG", "after", false, "standard", false},
+    {"JPG To PNG", "jpg", ".jpg", "P X D S N Z T", "(WxH)", "PNG", ".png", "standard", "standard", false,
      "JPG>PNG Select Jpg File", "PNG/JPG", "after", false, "standard", false},
-    {"JPG TO WEBP", 'B', "jpg", ".jpg", "P X D S N Z T", "(WxH)", "JGP", ".webp", "validates", "standard",
-     false, "JPG>WEBP Select Jpg File", "WEBP/JPG", "after", false, "standard", false},
-    {"BMP TO PNG", 'C', "bmp", ".bmp", "P X S D S N Z T", "(WxH)", nullptr, ".png", "validates", "standard",
-     false, "BMP>PNG Select Bmp File", "PNG/BMP", "before", true, "standard", false},
-    {"PNG TO BMP", 'B', "png", ".png", "P X S D N Z T", "(WxH)", "BMP", ".bmp", "standard", "immediate",
-     false, "PNG>BMP Select Png File", "BMP/PNG", "none", false, "standard", false},
-    {"JPG TO BMP", 'A', "jpg", ".jpg", "P X S D S N Z T", "(WxH)", nullptr, ".bmp", "standard", "standard",
-     false, "JPG>BMP Select Jpg File", "BMP/JPG", "none", false, "standard", false},
-    {"BMP TO JPG", 'A', "bmp", ".bmp", "P L X S N Z D T", "W x H", "JPG", ".jpg", "standard", "standard",
-     false, "BMP>JPG Select Bmp File", "JPG/BMP", "none", false, "standard", true},
-    {"TIFF TO PNG", 'A', "tiff tif TIFF TIF", ".tiff .tif", "E P X S D N Z T K", "(WxH)", nullptr, ".png",
+    {"JPG TO WEBP", "jpg", ".jpg", "P X D S N Z T", "(WxH)", "JGP", ".webp", "validates", "standard", false,
+     "JPG>WEBP Select Jpg File", "WEBP/JPG", "after", false, "standard", false},
+    {"BMP TO PNG", "bmp", ".bmp", "P X S D S N Z T", "(WxH)", nullptr, ".png", "validates", "standard", false,
+     "BMP>PNG Select Bmp File", "PNG/BMP", "before", true, "standard", false},
+    {"PNG TO BMP", "png", ".png", "P X S D N Z T", "(WxH)", "BMP", ".bmp", "standard", "immediate", false,
+     "PNG>BMP Select Png File", "BMP/PNG", "none", false, "standard", false},
+    {"JPG TO BMP", "jpg", ".jpg", "P X S D S N Z T", "(WxH)", nullptr, ".bmp", "standard", "standard", false,
+     "JPG>BMP Select Jpg File", "BMP/JPG", "none", false, "standard", false},
+    {"BMP TO JPG", "bmp", ".bmp", "P L X S N Z D T", "W x H", "JPG", ".jpg", "standard", "standard", false,
+     "BMP>JPG Select Bmp File", "JPG/BMP", "none", false, "standard", true},
+    {"TIFF TO PNG", "tiff tif TIFF TIF", ".tiff .tif", "E P X S D N Z T K", "(WxH)", nullptr, ".png",
      "standard", "path after", false, "TIFF>PNG Select Tiff File", "PNG/TIFF", "after", false, "tiff icon",
      false},
-    {"TIFF TO JPG", 'A', "tiff tif TIFF TIF", ".tiff .tif", "E P X S D N Z T K", "(WxH)", nullptr, ".jpg",
+    {"TIFF TO JPG", "tiff tif TIFF TIF", ".tiff .tif", "E P X S D N Z T K", "(WxH)", nullptr, ".jpg",
      "standard", "standard", false, "TIFF>JPG Select Tiff File", "JPG/TIFF", "after", false, "tiff text",
      false},
-    {"PNG To TIFF", 'B', "png", ".png", "P X S D S N Z T", "W x H", "PNG", ".tiff", "standard",
-     "File Path before", false, "PNG>TIFF Select Png File", "TIFF/PNG", "after", false, "standard", false},
-    {"JPG To TIFF", 'B', "jpg", ".jpg", "P X S D S N Z T", "W x H", "PNG", ".tiff", "standard", "standard",
-     false, "JPG>TIFF Select Jpg File", "TIFF/JPG", "after", false, "standard", false},
-    {"PNG To GIF", 'B', "png", ".png", "P X S D S N Z T", "W x H", "PNG", ".gif", "standard",
-     "File Path before", false, "PNG>GIF Select Png File", "GIF/PNG", "after", false, "standard", false},
-    {"JPG To GIF", 'B', "jpg", ".jpg", "P X S D S N Z T", "W x H", "JPG", ".gif", "validates", "standard",
-     false, "JPG>GIF Select Jpg File", "GIF/JPG", "after", false, "standard", false},
-    {"GIF TO PNG", 'A', "gif", ".gif", "P X S D N Z T", "(WxH)", nullptr, ".png", "standard", "standard",
-     false, "GIF>PNG Select Gif File", "PNG/GIF", "after", false, "standard", false},
-    {"GIF TO JPG", 'A', "gif", ".gif", "P X S D S N Z T", "W x H", "GIF", ".jpg", "standard", "standard",
-     false, "GIF>JPG Select Gif File", "JPG/Jif", "after", false, "standard", false},
-    {"ICO TO PNG", 'A', "ico", ".ico", "P X S D S N Z T S", "W x H", "ico", ".png", "standard", "standard",
-     false, "ICO>PNG Select Ico File", "PNG/ICO", "after", false, "standard", false},
-    {"ICO TO JPG", 'A', "ico", ".ico", "P X D S N Z T S", "W x H", "ico", ".jpg", "standard", "standard",
-     false, "ICO>JPG Select Ico File", "JPG/ICO", "after", false, "standard", false},
-    {"PNG TO ICO", 'B', "png", ".png", "P X S D S N Z T", "W x H", "PNG", ".ico", "standard", "standard",
-     true, "PNG>ICO Select Png File", "ICO/PNG", "after", true, "standard", false},
-    {"GIF TO ICO", 'A', "gif", ".gif", "P X S D S N Z T", "(WxH)", nullptr, ".ico", "standard", "standard",
-     false, "GIF>ICO Select Gif File", "ICO/GIF", "after", false, "standard", false},
+    {"PNG To TIFF", "png", ".png", "P X S D S N Z T", "W x H", "PNG", ".tiff", "standard", "File Path before",
+     false, "PNG>TIFF Select Png File", "TIFF/PNG", "after", false, "standard", false},
+    {"JPG To TIFF", "jpg", ".jpg", "P X S D S N Z T", "W x H", "PNG", ".tiff", "standard", "standard", false,
+     "JPG>TIFF Select Jpg File", "TIFF/JPG", "after", false, "standard", false},
+    {"PNG To GIF", "png", ".png", "P X S D S N Z T", "W x H", "PNG", ".gif", "standard", "File Path before",
+     false, "PNG>GIF Select Png File", "GIF/PNG", "after", false, "standard", false},
+    {"JPG To GIF", "jpg", ".jpg", "P X S D S N Z T", "W x H", "JPG", ".gif", "validates", "standard", false,
+     "JPG>GIF Select Jpg File", "GIF/JPG", "after", false, "standard", false},
+    {"GIF TO PNG", "gif", ".gif", "P X S D N Z T", "(WxH)", nullptr, ".png", "standard", "standard", false,
+     "GIF>PNG Select Gif File", "PNG/GIF", "after", false, "standard", false},
+    {"GIF TO JPG", "gif", ".gif", "P X S D S N Z T", "W x H", "GIF", ".jpg", "standard", "standard", false,
+     "GIF>JPG Select Gif File", "JPG/Jif", "after", false, "standard", false},
+    {"ICO TO PNG", "ico", ".ico", "P X S D S N Z T S", "W x H", "ico", ".png", "standard", "standard", false,
+     "ICO>PNG Select Ico File", "PNG/ICO", "after", false, "standard", false},
+    {"ICO TO JPG", "ico", ".ico", "P X D S N Z T S", "W x H", "ico", ".jpg", "standard", "standard", false,
+     "ICO>JPG Select Ico File", "JPG/ICO", "after", false, "standard", false},
+    {"PNG TO ICO", "png", ".png", "P X S D S N Z T", "W x H", "PNG", ".ico", "standard", "standard", true,
+     "PNG>ICO Select Png File", "ICO/PNG", "after", true, "standard", false},
+    {"GIF TO ICO", "gif", ".gif", "P X S D S N Z T", "(WxH)", nullptr, ".ico", "standard", "standard", false,
+     "GIF>ICO Select Gif File", "ICO/GIF", "after", false, "standard", false},
 };
 
 QString letters(const std::vector<PickStep>& steps) {
@@ -103,7 +102,6 @@ TEST(ImageConverterRows, MatchTheWrittenMemberTables) {
         SCOPED_TRACE(written.title);
         EXPECT_EQ(static_cast<int>(row.id), i);
         EXPECT_EQ(row.title, words(written.title));
-        EXPECT_EQ(row.fieldOrder, static_cast<FieldOrder>(written.order - 'A'));
         EXPECT_EQ(row.extensions, list(written.extensions));
         EXPECT_EQ(row.suffixes, list(written.suffixes));
         EXPECT_EQ(letters(row.pickSteps), words(written.steps));
@@ -143,18 +141,6 @@ TEST(ImageConverterRows, EveryRowHasItsOwnWorker) {
                            "convertIcoToJpg",  "convertPngToIco",  "convertGifToIco"};
     for (int i = 0; i < kImageRowCount; ++i)
         EXPECT_EQ(imageConverterRows()[i].worker, findImageWorker(names[i])) << names[i];
-}
-
-TEST(ImageConverterRows, DeclarationOrders) {
-    EXPECT_EQ(
-        declaredFields(FieldOrder::A).join(u' '),
-        "selectedPath isConverting isSaving convertedBytes fileName extension fileSize fileType dateTaken");
-    EXPECT_EQ(
-        declaredFields(FieldOrder::B).join(u' '),
-        "selectedPath isConverting isSaving convertedBytes dateTaken fileName extension fileSize fileType");
-    EXPECT_EQ(
-        declaredFields(FieldOrder::C).join(u' '),
-        "selectedPath isConverting isSaving fileName extension fileSize fileType dateTaken convertedBytes");
 }
 
 }  // namespace

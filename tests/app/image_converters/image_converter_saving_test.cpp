@@ -157,6 +157,86 @@ TEST_P(ConverterJobsTest, UnreadableSourceGivesNoResult) {
                                    : QString());
 }
 
+// A conversion still running when its file is left: by the back button, by a new pick, or not at all
+// (a pick whose dialog was cancelled leaves the file selected).
+TEST_P(ConverterJobsTest, ResultOfAFileLeftBehindIsDropped) {
+    const struct {
+        const char* what;
+        bool back;
+        bool pickSmall;
+        bool lateResultStays;
+    } cases[] = {
+        {"back, then the small file picked", true, true, false},
+        {"the small file picked over the large one", false, true, false},
+        {"a pick cancelled", false, false, true},
+    };
+    const QString large = kSource + QStringLiteral("-large.") + row().extensions.front();
+    const QString small = kSource + QStringLiteral("-small.") + row().extensions.front();
+    const imaging::Bytes largeBytes = pictureFile(sourceFormat(row()), 60, 40);
+    const imaging::Bytes smallBytes = pictureFile(sourceFormat(row()), 12, 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->reset();
+        files->addFile(large, largeBytes);
+        files->addFile(small, smallBytes);
+        // The large file is selected and converts; its read is slow.
+        controller->selectedPath = large;
+        files->hold(large);
+        QCoro::Task<> late = controller->convertImage();
+        ASSERT_EQ(files->waiting(), 1);
+
+        if (c.back) onBackPressed(controller.get(), nullptr);
+        if (c.pickSmall)
+            dialog->answer(small, qint64(smallBytes.size()));
+        else
+            dialog->cancel();
+        runToEnd(onPreviewTapped(controller.get()));
+        if (c.pickSmall) {
+            EXPECT_FALSE(controller->isConverting.peek()) << "nothing converts the small file yet";
+            // The TIFF rows have converted it by themselves.
+            if (!controller->convertedBytes.peek()) runToEnd(controller->convertImage());
+        }
+
+        files->release();
+        FieldLog log(*controller);
+        runToEnd(std::move(late));
+        if (c.lateResultStays) {
+            ASSERT_TRUE(controller->convertedBytes.peek());
+            EXPECT_EQ(*controller->convertedBytes.peek(), *row().worker(largeBytes));
+            EXPECT_FALSE(controller->isConverting.peek());
+        } else {
+            EXPECT_EQ(log.changes(), QStringList{}) << "the late result changes nothing";
+            EXPECT_EQ(controller->selectedPath.peek(), small);
+            ASSERT_TRUE(controller->convertedBytes.peek());
+            EXPECT_EQ(*controller->convertedBytes.peek(), *row().worker(smallBytes));
+        }
+    }
+}
+
+TEST_P(ConverterJobsTest, SecondTapWhileTheResultIsBeingSavedDoesNothing) {
+    selectWithResult();
+    files->hold(outputPath());  // a slow disk: the first save is still writing at the second tap
+    QCoro::Task<> first = onDownloadPressed(controller.get(), page, &formKey);
+    if (waits()) clock->advance(1s);
+    ASSERT_TRUE(waitUntil([this] { return files->waiting() == 1; }));
+    QCoro::Task<> second = onDownloadPressed(controller.get(), page, &formKey);
+    if (waits()) clock->advance(1s);
+    processEventsFor(20);
+    EXPECT_EQ(files->waiting(), 1) << "the second tap started no save";
+    files->release();
+    runToEnd(std::move(second));
+    runToEnd(std::move(first));
+    processEventsFor(5);
+    EXPECT_EQ(files->saved(), std::vector<QString>{outputPath()});
+    EXPECT_TRUE(savedDialogShown()) << "one dialog, the first tap's";
+    EXPECT_EQ(controller->selectedPath.peek(), QString());
+
+    // The next result is saved again as usual.
+    selectWithResult();
+    download();
+    EXPECT_EQ(files->saved().size(), 2u);
+}
+
 TEST_P(ConverterJobsTest, DownloadWaitsASecondWritesTheDatedNameShowsTheDialogAndResets) {
     selectWithResult();
     QCoro::Task<> job = onDownloadPressed(controller.get(), page, &formKey);

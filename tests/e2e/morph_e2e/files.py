@@ -2,8 +2,10 @@
 
 import os
 import re
+import struct
 import subprocess
 import time
+import zlib
 
 from .wait import wait_until
 
@@ -17,6 +19,26 @@ def make_image(path, width, height, fmt):
     ("png24", "tiff", "jpg", "bmp3", "gif", ...)."""
     options = ["-compress", "none"] if fmt == "tiff" else []
     _run(["convert", "-size", "%dx%d" % (width, height), "gradient:#2bb967-#1e4fd8"] + options + ["%s:%s" % (fmt, path)])
+    return path
+
+
+def make_blocky_png(path, side, block=16):
+    """A ``side`` x ``side`` RGB PNG of random ``block`` x ``block`` squares, written by hand: many
+    colours to quantise, so a GIF of it takes a while, yet the file stays small (12000 pixels a side
+    make about 35 MB)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    packer = zlib.compressobj(1)
+    blocks = (side + block - 1) // block
+    parts = []
+    for y in range(0, side, block):
+        colours = os.urandom(3 * blocks)
+        row = b"\x00" + b"".join(colours[3 * i:3 * i + 3] * block for i in range(blocks))[:3 * side]
+        parts.extend(packer.compress(row) for _ in range(min(block, side - y)))
+    parts.append(packer.flush())
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)))
+        png.write(chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b""))
     return path
 
 

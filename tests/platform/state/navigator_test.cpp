@@ -45,6 +45,9 @@ struct Recorder : state::NavigatorObserver {
     void didPop(state::Route* r, state::Route* p) override {
         events->push_back({"pop", nameOf(r), nameOf(p)});
     }
+    void didRemove(state::Route* r, state::Route* p) override {
+        events->push_back({"remove", nameOf(r), nameOf(p)});
+    }
 };
 
 state::WidgetBuilder page(const QString& name) {
@@ -386,6 +389,44 @@ TEST_F(NavigatorTest, AModalRouteWhoseFocusOwnerIsGoneLeavesNoFocusInTheClosedRo
     delete convert;
     navigator.pop();
     EXPECT_EQ(focusName(), "none");
+}
+
+TEST_F(NavigatorTest, ARouteTakenFromUnderTheTopLeavesTheTopAsItIs) {
+    state::Navigator navigator;
+    navigator.resize(400, 300);
+    auto events = std::make_shared<std::vector<Event>>();
+    navigator.addObserver(std::make_unique<Recorder>(events));
+    navigator.push([] { return pageWithButtons(); }, "page");
+    navigator.show();
+    QApplication::setActiveWindow(&navigator);
+    auto* convert = navigator.findChild<QPushButton*>("convert");
+    convert->setFocus();
+    QPointer<state::Route> under = state::showDialog(convert, [] { return modalWithButtons("under"); });
+    under->setName("under");
+    QPointer<state::Route> top =
+        state::showDialog(QApplication::focusWidget(), [] { return modalWithButtons("top"); });
+    top->setName("top");
+    ASSERT_EQ(focusName(), "topFirst");
+
+    EXPECT_TRUE(navigator.removeRoute(under));
+    EXPECT_FALSE(navigator.removeRoute(under)) << "no longer on the stack";
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(navigator.currentRoute(), top);
+    EXPECT_EQ(focusName(), "topFirst") << "the focus stays in the route on top";
+    EXPECT_FALSE(convert->isEnabled()) << "the page stays under the top route's barrier";
+    flush();
+    EXPECT_TRUE(under.isNull());
+
+    // The top route, removed, is popped; the focus goes back to where the removed one took it from.
+    EXPECT_TRUE(navigator.removeRoute(top));
+    EXPECT_EQ(focusName(), "convert");
+    EXPECT_TRUE(convert->isEnabled());
+    const std::vector<Event> expected = {{"push", "page", "none"},
+                                         {"push", "", "page"},  // named after the push
+                                         {"push", "", "under"},
+                                         {"remove", "under", "page"},
+                                         {"pop", "top", "page"}};
+    EXPECT_EQ(*events, expected);
 }
 
 TEST_F(NavigatorTest, NoNavigatorMeansNoDialog) {

@@ -1,7 +1,9 @@
 #include "fake_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include <QCoro/QCoroSignal>
 #include <QFileInfo>
 
 #include "services/numbered_name.h"
@@ -21,7 +23,21 @@ std::optional<services::FileStatus> FakeFileSystem::status(const QString& path) 
     return services::FileStatus{static_cast<int64_t>(found->second.bytes.size()), found->second.lastModified};
 }
 
+QCoro::Task<> FakeFileSystem::passHold(const QString& path) const {
+    if (std::find(m_held.begin(), m_held.end(), path) == m_held.end()) co_return;
+    ++m_waiting;
+    co_await qCoro(m_gate.get(), &QObject::objectNameChanged);
+    --m_waiting;
+}
+
+void FakeFileSystem::release() {
+    m_held.clear();
+    // The gate's signal wakes every waiting operation.
+    m_gate->setObjectName(m_gate->objectName() + u'x');
+}
+
 QCoro::Task<Bytes> FakeFileSystem::readFile(QString path) const {
+    co_await passHold(path);
     const auto found = m_files.find(path);
     if (found == m_files.end())
         throw FileError(ENOENT, "Cannot open " + path + ": No such file or directory");
@@ -31,6 +47,7 @@ QCoro::Task<Bytes> FakeFileSystem::readFile(QString path) const {
 }
 
 QCoro::Task<QString> FakeFileSystem::saveNewFile(QString targetPath, Bytes bytes) const {
+    co_await passHold(targetPath);
     if (m_writeError) throw *m_writeError;
     // The same naming as the real one: on from the number the target already carries.
     const QFileInfo target(targetPath);

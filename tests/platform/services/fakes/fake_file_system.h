@@ -1,17 +1,21 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include "services/file_system.h"
 
-// Files held in memory, for tests of the converter roads. Every operation ends at once (no worker).
-// A failure set with failNextWrites makes saves and own-file writes throw that error, as a full disk
-// would. UI thread only.
+// Files held in memory, for tests of the converter roads. Every operation ends at once (no worker),
+// except reads and saves of a held path, which wait until the test releases them: a slow disk or a
+// large file, for tests of what happens meanwhile. A failure set with failWrites makes saves and
+// own-file writes throw that error, as a full disk would. UI thread only.
 class FakeFileSystem : public services::FileSystem {
 public:
     struct File {
@@ -35,6 +39,11 @@ public:
     const std::vector<QString>& existenceChecks() const { return m_checks; }
     void failWrites(std::optional<services::FileError> error) { m_writeError = std::move(error); }
     void failExistenceChecks(std::optional<services::FileError> error) { m_existsError = std::move(error); }
+    // Reads and saves of `path` wait from now on until release().
+    void hold(const QString& path) { m_held.push_back(path); }
+    void release();
+    // How many reads and saves wait at a held path.
+    int waiting() const { return m_waiting; }
 
     // Installs a fake file system as the services' one and removes it after.
     static FakeFileSystem& install();
@@ -46,4 +55,8 @@ private:
     mutable std::vector<QString> m_checks;
     std::optional<services::FileError> m_writeError;
     std::optional<services::FileError> m_existsError;
+    QCoro::Task<> passHold(const QString& path) const;
+    std::vector<QString> m_held;
+    mutable int m_waiting = 0;
+    std::unique_ptr<QObject> m_gate = std::make_unique<QObject>();
 };
