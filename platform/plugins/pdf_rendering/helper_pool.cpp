@@ -18,14 +18,8 @@ constexpr size_t kMaxHelpers = 8;
 
 HelperPool::HelperPool(size_t count, const QString& program,
                        const std::function<std::unique_ptr<CallTimer>()>& makeTimer) {
-    count = std::max<size_t>(count, 1);
-    // Each helper's share of the processors, for the work within a page: when the pages are rendered
-    // side by side, threads of their own would only take turns with the other helpers.
-    const int threads = std::max(1, QThread::idealThreadCount() / int(count));
-    for (size_t i = 0; i < count; ++i) {
-        m_helpers.push_back(std::make_unique<PdfHelperProcess>(
-            program, QStringList{QStringLiteral("--threads"), QString::number(threads)}, makeTimer()));
-    }
+    for (size_t i = 0; i < std::max<size_t>(count, 1); ++i)
+        m_helpers.push_back(std::make_unique<PdfHelperProcess>(program, makeTimer()));
 }
 
 void HelperPool::prestart() {

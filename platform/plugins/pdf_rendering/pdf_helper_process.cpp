@@ -46,8 +46,8 @@ std::unique_ptr<CallTimer> makeCallTimer(int limitMs) {
     return std::make_unique<SingleShotTimer>(limitMs);
 }
 
-PdfHelperProcess::PdfHelperProcess(QString program, QStringList arguments, std::unique_ptr<CallTimer> timer)
-    : m_program(std::move(program)), m_arguments(std::move(arguments)), m_timer(std::move(timer)) {}
+PdfHelperProcess::PdfHelperProcess(QString program, std::unique_ptr<CallTimer> timer)
+    : m_program(std::move(program)), m_timer(std::move(timer)) {}
 
 PdfHelperProcess::~PdfHelperProcess() {
     stop();
@@ -108,7 +108,7 @@ void PdfHelperProcess::start() {
         if (process == m_process)
             helperGone(kHelperFailedError, "the PDF renderer stopped while working on this document");
     });
-    m_process->start(m_program, m_arguments, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    m_process->start(m_program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 // Each frame is read straight into a buffer of its own length: a rendered page can be tens of

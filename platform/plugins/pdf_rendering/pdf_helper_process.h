@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include "engine/codec/method_codec.h"
 
@@ -40,7 +39,7 @@ class PdfHelperProcess : public QObject {
 public:
     using Reply = std::function<void(vellum::MethodReply reply)>;
 
-    PdfHelperProcess(QString program, QStringList arguments, std::unique_ptr<CallTimer> timer);
+    PdfHelperProcess(QString program, std::unique_ptr<CallTimer> timer);
     ~PdfHelperProcess() override;
 
     // `owner` marks the call for `cancel`; null for calls nobody cancels.
@@ -74,7 +73,6 @@ private:
     void stop();
 
     QString m_program;
-    QStringList m_arguments;
     std::unique_ptr<CallTimer> m_timer;
     QProcess* m_process = nullptr;
     std::deque<Pending> m_queue;

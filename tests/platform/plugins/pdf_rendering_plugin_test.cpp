@@ -290,6 +290,14 @@ TEST_F(PdfRendering, aPageOfNoAreaRendersToNoImage) {
     EXPECT_TRUE(renderAtScale(corpus, 1, 2, "jpeg", 100).empty());
 }
 
+// A page whose object is missing has no size to give: loading it is an error, which stops a
+// conversion with the row's message, after the pages before it.
+TEST_F(PdfRendering, aPageTheRendererCannotReadFailsToLoad) {
+    const int64_t document = openDocument(MORPH_CORPUS_DIR "/pdf/pdfium/unsupported_feature.pdf");
+    EXPECT_FALSE(renderAtScale(document, 1, 1.5, "png", 80).empty());
+    EXPECT_EQ(errorCode("openPage", map({{"documentId", document}, {"page", 2}})), "render-failed");
+}
+
 // The scale guessed for the next pages is the one the caller multiplied by, also where the page's
 // size in points has decimals; a size that no one scale gives guesses nothing.
 TEST(ReadAheadScale, isTheScaleThatGivesTheSizeAsked) {

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <string_view>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include <QCoreApplication>
@@ -24,7 +24,6 @@
 #include "plugins/pdf_rendering/helper_calls.h"
 #include "plugins/pdf_rendering/helper_frames.h"
 #include "plugins/support/arguments.h"
-#include "workers/pool.h"
 
 using namespace vellum;
 using plugins::integerArgument;
@@ -138,6 +137,10 @@ private:
         if (auto* error = std::get_if<std::vector<uint8_t>>(&found)) return std::move(*error);
         const auto [document, index] = std::get<0>(found);
         const QSizeF points = document->pagePointSize(index);
+        // The rendering library gives no size (a negative one) for a page it cannot read.
+        if (points.width() < 0 || points.height() < 0)
+            return encodeErrorEnvelope(kRenderFailedError,
+                                       "page " + std::to_string(index + 1) + " cannot be read");
         return encodeSuccessEnvelope(EncodableList{points.width(), points.height()});
     }
 
@@ -189,16 +192,9 @@ int main(int argc, char** argv) {
     // the pixel budget) is still a mapping of its own.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    // "--threads N": the plug-in renders pages in several helpers at once and gives each its share
-    // of the processors; the encoders' work within a page is spread over that many threads.
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string_view(argv[i]) == "--threads")
-            workers::setThreadCount(unsigned(std::max(1, std::atoi(argv[i + 1])) - 1));
-    }
-    // A page rendered for a row that converts it further is sent uncompressed: in pieces of the
-    // standard 64 KiB, each of which waits for the plug-in to read the one before, a page of tens
-    // of megabytes would take hundreds of turns of both processes. Larger pipes are an optimisation
-    // only (the system may refuse them).
+    // A page of several megabytes, in pieces of the standard 64 KiB, each of which waits for the
+    // plug-in to read the one before, takes dozens of turns of both processes. The larger pipe is an
+    // optimisation only (the system may refuse it).
     fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     const rlimit memory{kMemoryLimitBytes, kMemoryLimitBytes};
     setrlimit(RLIMIT_DATA, &memory);
