@@ -12,6 +12,7 @@
 #include "frame/upload_placeholder.h"
 #include "frame/window_height_share.h"
 #include "pdf_converters/page_views.h"
+#include "pdf_converters/pdf_job_services.h"
 #include "pdf_converters/pdf_progress_text.h"
 #include "state/navigator.h"
 #include "state/obx.h"
@@ -39,6 +40,9 @@ QLabel* text(const QString& content, int pixelSize, int weight = 400) {
 PdfConverterPageState::PdfConverterPageState(PdfConverterController* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller) {
     setObjectName(QStringLiteral("pdfConverterPage"));
+    // The renderer's helpers start while the user picks a file, so that the first page's image
+    // does not wait for them.
+    PdfJobServices::instance().rasterizer().startHelpers();
     auto* scaffold = new ui::Scaffold;
     auto* bar = new ui::TitleBar;
     QWidget* back = ui::TitleBar::backButton(QStringLiteral("Back"));

@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
 """Speed and memory of the PDF rows against mutool draw and pdftoppm at the same resolution.
 
-For each document and row, our row (build/bench/pdf/morph-pdf-row: plug-in, helper process,
+For each document and row, our row (build/bench/pdf/morph-pdf-row: plug-in, helper processes,
 controller, page workers, page files) and the two peers run one after the other in each round, so
 that they see the same load; the table gives medians over the rounds. Resolutions: the row's scale
-times 72 dpi (PNG 108, JPG 144, TIFF 216). Peers write their own format where they have it (pdftoppm:
-PNG, JPEG at quality 100, TIFF; mutool: PNG, and RGB PNM in place of TIFF, having neither JPEG nor TIFF).
+times 72 dpi (PNG 108, JPG 144, TIFF 216, BMP 144, GIF 72). Peers write their own format where they
+have it (pdftoppm: PNG, JPEG at quality 100, TIFF, PPM; mutool: PNG, and RGB PNM in place of TIFF and
+BMP, having neither JPEG, TIFF nor BMP); nobody writes GIF, whose palette and dithering are work that
+only we do, so that row stands beside pdftoppm writing PNG.
+
+"ours s" is the conversion as the user waits for it after a pick (the helpers running, the first
+page's image made); the peers' figures are their whole processes. "ours MiB" is the peak of the memory
+that the program and its helpers take together (the pages of the helper program's libraries counted
+once); "resident summed" adds their resident sizes, which counts those pages once in every process. "peer" is the one the row's target
+is set against, "target" the most that ours / peer may be.
 """
 import argparse
 import os
@@ -16,7 +24,10 @@ import sys
 import tempfile
 import time
 
-ROWS = {"PNG": 108, "JPG": 144, "TIFF": 216}
+ROWS = {"PNG": 108, "JPG": 144, "TIFF": 216, "BMP": 144, "GIF": 72}
+# The peer each row is measured against ("faster": the faster of the two) and the target ratio.
+TARGETS = {"PNG": ("faster", 0.25), "JPG": ("pdftoppm", 0.35), "TIFF": ("pdftoppm", 0.5),
+           "BMP": ("pdftoppm", 0.5), "GIF": ("pdftoppm", None)}
 
 
 def timed(command):
@@ -32,70 +43,83 @@ def timed(command):
     return took, usage.ru_maxrss, out
 
 
+def ours_figures(out):
+    """Seconds after the pick, and the peak KiB of the program and its helpers together: the memory
+    they take (shared library pages divided among them) and their resident sizes summed (those pages
+    counted in each). A tool of one helper that reports neither gives the sum of its two processes'
+    peaks for both."""
+    lines = dict(l.split(" ", 1) for l in out.splitlines() if " " in l)
+    both = int(lines["rss_kib"]) + int(lines["helper_rss_kib"])
+    return (float(lines["seconds"]), int(lines.get("together_kib", both)),
+            int(lines.get("total_rss_kib", both)))
+
+
 def commands(tool, row, pdf, folder):
-    dpi = ROWS[row]
-    ours = [tool, row, pdf, folder]
-    pdftoppm = ["pdftoppm", "-r", str(dpi)] + {"PNG": ["-png"], "JPG": ["-jpeg", "-jpegopt", "quality=100"],
-                                                "TIFF": ["-tiff"]}[row] + [pdf, os.path.join(folder, "p")]
-    # mutool writes grey PNM for a grey page unless told otherwise; RGB is what pdftoppm's TIFF holds.
-    mutool = ["mutool", "draw", "-q", "-r", str(dpi)] + (["-c", "rgb"] if row == "TIFF" else []) + [
-        "-o", os.path.join(folder, "p%d." + ("pnm" if row == "TIFF" else "png")), pdf]
-    return {"ours": ours, "pdftoppm": pdftoppm, "mutool": mutool}
+    dpi = str(ROWS[row])
+    pdftoppm = ["pdftoppm", "-r", dpi] + {"PNG": ["-png"], "JPG": ["-jpeg", "-jpegopt", "quality=100"],
+                                          "TIFF": ["-tiff"], "BMP": [], "GIF": ["-png"]}[row]
+    # mutool writes grey PNM for a grey page unless told otherwise; RGB is what pdftoppm writes.
+    pnm = row in ("TIFF", "BMP")
+    mutool = ["mutool", "draw", "-q", "-r", dpi] + (["-c", "rgb"] if pnm else []) + [
+        "-o", os.path.join(folder, "p%d." + ("pnm" if pnm else "png")), pdf]
+    return {"ours": [tool, row, pdf, folder], "pdftoppm": pdftoppm + [pdf, os.path.join(folder, "p")],
+            "mutool": mutool}
+
+
+def run_once(command):
+    folder = tempfile.mkdtemp(prefix="pdf-bench-")
+    try:
+        return timed(command(folder))
+    finally:
+        shutil.rmtree(folder)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--rows", default="PNG,JPG,TIFF")
+    parser.add_argument("--rows", default="PNG,JPG,TIFF,BMP,GIF")
     parser.add_argument("--memory-pair", nargs=2, metavar=("FEW", "MANY"),
                         help="two documents of one page size, a few pages and many, for the memory check")
-    parser.add_argument("pdfs", nargs="+")
+    parser.add_argument("pdfs", nargs="*")
     args = parser.parse_args()
     rows = args.rows.split(",")
-    # "ours s" is the whole process, as the peers are; "in program s" the conversion alone with the
-    # helper already running, as after a pick in the program.
-    print("| document | row | ours s | in program s | mutool s | pdftoppm s | ours / faster peer | in program / faster peer "
-          "| ours peak MiB | mutool MiB | pdftoppm MiB |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    if args.pdfs:
+        print("| document | row | ours s | mutool s | pdftoppm s | peer | ours / peer | target "
+              "| ours MiB | ours MiB, resident summed | mutool MiB | pdftoppm MiB |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for pdf in args.pdfs:
         for row in rows:
-            results = {"ours": [], "mutool": [], "pdftoppm": []}
-            converting = []
+            seconds = {"ours": [], "mutool": [], "pdftoppm": []}
+            peaks = {name: 0 for name in seconds}
+            summed = 0
             for _ in range(args.runs):
-                for name in results:
-                    folder = tempfile.mkdtemp(prefix="pdf-bench-")
-                    try:
-                        took, rss, out = timed(commands(args.tool, row, pdf, folder)[name])
-                        if name == "ours":
-                            lines = dict(l.split(" ", 1) for l in out.splitlines() if " " in l)
-                            rss = max(int(lines["rss_kib"]), int(lines["helper_rss_kib"]))
-                            converting.append(float(lines["seconds"]))
-                        results[name].append((took, rss))
-                    finally:
-                        shutil.rmtree(folder)
-            med = {name: (statistics.median(t for t, _ in v), max(r for _, r in v) / 1024) for name, v in results.items()}
-            faster = min(med["mutool"][0], med["pdftoppm"][0])
-            in_program = statistics.median(converting)
-            print("| %s | PDF To %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f | %.0f |" % (
-                os.path.basename(pdf), row, med["ours"][0], in_program, med["mutool"][0], med["pdftoppm"][0],
-                med["ours"][0] / faster, in_program / faster, med["ours"][1], med["mutool"][1], med["pdftoppm"][1]),
-                flush=True)
+                for name in seconds:
+                    took, rss, out = run_once(lambda folder: commands(args.tool, row, pdf, folder)[name])
+                    if name == "ours":
+                        took, rss, resident = ours_figures(out)
+                        summed = max(summed, resident)
+                    seconds[name].append(took)
+                    peaks[name] = max(peaks[name], rss)
+            med = {name: statistics.median(v) for name, v in seconds.items()}
+            peer, target = TARGETS[row]
+            against = min(med["mutool"], med["pdftoppm"]) if peer == "faster" else med[peer]
+            print("| %s | PDF To %s | %.2f | %.2f | %.2f | %s | %.2f | %s | %.0f | %.0f | %.0f | %.0f |" % (
+                os.path.basename(pdf), row, med["ours"], med["mutool"], med["pdftoppm"], peer,
+                med["ours"] / against, "%.2f" % target if target else "none", peaks["ours"] / 1024,
+                summed / 1024, peaks["mutool"] / 1024, peaks["pdftoppm"] / 1024), flush=True)
     if args.memory_pair:
         print()
-        print("| row | peak MiB, %s | peak MiB, %s | ratio |" % tuple(os.path.basename(p) for p in args.memory_pair))
-        print("|---|---|---|---|")
+        few, many = (os.path.basename(p) for p in args.memory_pair)
+        print("| row | peak MiB, %s | peak MiB, %s | ratio | resident summed, %s | resident summed, %s |"
+              % (few, many, few, many))
+        print("|---|---|---|---|---|---|")
         for row in rows:
-            peaks = []
-            for pdf in args.memory_pair:
-                folder = tempfile.mkdtemp(prefix="pdf-bench-")
-                try:
-                    _, _, out = timed([args.tool, row, pdf, folder])
-                finally:
-                    shutil.rmtree(folder)
-                lines = dict(l.split(" ", 1) for l in out.splitlines() if " " in l)
-                peaks.append(max(int(lines["rss_kib"]), int(lines["helper_rss_kib"])) / 1024)
-            print("| PDF To %s | %.0f | %.0f | %.2f |" % (row, peaks[0], peaks[1], peaks[1] / peaks[0]), flush=True)
+            peaks = [ours_figures(run_once(lambda folder: [args.tool, row, pdf, folder])[2])[1:]
+                     for pdf in args.memory_pair]
+            print("| PDF To %s | %.0f | %.0f | %.2f | %.0f | %.0f |" % (
+                row, peaks[0][0] / 1024, peaks[1][0] / 1024, peaks[1][0] / peaks[0][0], peaks[0][1] / 1024,
+                peaks[1][1] / 1024), flush=True)
     return 0
 
 

@@ -2,21 +2,26 @@
 
 #include <cstdint>
 
-// PDF rasterising, done by a helper process of the plug-in (Qt Pdf inside). Channel
+// PDF rasterising, done by helper processes of the plug-in (Qt Pdf inside). Channel
 // "morphello/pdf_rendering", standard method codec:
 //   "openDocument"  {"path": text}                     -> {"id": int, "pageCount": int}
 //   "openPage"      {"documentId": int, "page": int}   -> {"id": int, "width": real, "height": real}
 //                   (page numbers from 1; size in PDF points)
 //   "renderPage"    {"pageId": int, "width": int, "height": int, "format": "png"|"jpeg",
 //                    "quality": int (0..100, jpeg only, default 100)} -> bytes
-//                   (PNG on a transparent background, JPEG on white)
+//                   (PNG on a transparent background, JPEG on white; no bytes for a size of 0,
+//                   a page of no area)
 //   "closePage"     {"pageId": int}                    -> null
-//   "closeDocument" {"documentId": int}                -> null (closes its pages too)
+//   "closeDocument" {"documentId": int}                -> null (closes its pages too, and stops the
+//                   helpers' work on it)
+//   "startHelpers"  null                               -> null (starts the helpers, so that the next
+//                   document does not wait for them)
 // Failures are error replies: "bad-arguments", "open-failed", "unknown-document", "unknown-page",
 // "render-failed", "too-large" (a render above kMaxRenderPixels), "timeout" (the helper took longer
 // than kPdfCallTimeLimitMs), "helper-failed" (the helper crashed or could not be started). After a
 // timeout or a crash the helper is started again and the open documents are reopened in it on their
-// next call.
+// next call. Pages are rendered ahead, in helpers of their own, once two in a row have been asked at
+// one scale, format and quality; the replies are those of the pages rendered one at a time.
 inline constexpr char kPdfRenderingChannel[] = "morphello/pdf_rendering";
 
 inline constexpr char kOpenDocumentMethod[] = "openDocument";
@@ -24,6 +29,7 @@ inline constexpr char kOpenPageMethod[] = "openPage";
 inline constexpr char kRenderPageMethod[] = "renderPage";
 inline constexpr char kClosePageMethod[] = "closePage";
 inline constexpr char kCloseDocumentMethod[] = "closeDocument";
+inline constexpr char kStartHelpersMethod[] = "startHelpers";
 
 // Argument and reply keys.
 inline constexpr char kPathKey[] = "path";

@@ -94,6 +94,11 @@ QCoro::Task<> PdfRasterizer::closePdf(PdfDocument document) {
     co_await channel().invokeMethod(std::move(method), std::move(arguments));
 }
 
+void PdfRasterizer::startHelpers() {
+    // Not waited for: the call goes out at once, and its reply (or a missing plug-in) is dropped.
+    channel().invokeMethod(kStartHelpersMethod);
+}
+
 PdfRasterizer& PdfRasterizer::instance() {
     static PdfRasterizer standard;
     return installed() ? *installed() : standard;

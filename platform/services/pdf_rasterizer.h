@@ -48,6 +48,9 @@ public:
                                                                  RenderFormat format, int quality);
     virtual QCoro::Task<> closePdfPage(PdfPage page);
     virtual QCoro::Task<> closePdf(PdfDocument document);
+    // Starts the renderer's helper processes, so that the next document does not wait for them to
+    // start; returns at once, and nothing is reported.
+    virtual void startHelpers();
 
     // The installed rasteriser; the plug-in's client when none is installed.
     static PdfRasterizer& instance();

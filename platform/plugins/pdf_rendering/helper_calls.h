@@ -6,7 +6,8 @@
 //              (the caller names the document; a name already open is opened again)
 //   "pageSize" {"document": int, "index": int}        -> [width, height] in points
 //   "render"   {"document": int, "index": int, "width": int, "height": int, "format": "png"|"jpeg",
-//               "quality": int}                       -> bytes (PNG on transparent, JPEG on white)
+//               "quality": int}                       -> bytes (PNG on transparent, JPEG on white),
+//                                                        attached to the envelope (helper_frames.h)
 //   "close"    {"document": int}                      -> null
 // Errors use the codes of contracts/pdf_rendering.h.
 namespace pdf_helper {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace pdf_helper {
 
-std::array<uint8_t, 4> frameHeader(size_t payloadSize) {
-    const auto size = uint32_t(payloadSize);
+std::array<uint8_t, 4> frameHeader(size_t payloadSize, bool attached) {
+    const uint32_t size = uint32_t(payloadSize) | (attached ? kAttachedFlag : 0);
     return {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
 }
 
@@ -19,16 +20,13 @@ std::vector<uint8_t> frame(std::span<const uint8_t> payload) {
     return out;
 }
 
-std::optional<std::vector<uint8_t>> takeFrame(std::vector<uint8_t>& buffer) {
-    if (buffer.size() < 4) return std::nullopt;
+FrameHeader readFrameHeader(std::span<const uint8_t, 4> header) {
     uint32_t size = 0;
-    for (int i = 0; i < 4; ++i) size |= uint32_t(buffer[i]) << (8 * i);
-    if (size > kMaxFrameBytes)
-        throw std::runtime_error("the helper sent a frame of " + std::to_string(size) + " bytes");
-    if (buffer.size() - 4 < size) return std::nullopt;
-    std::vector<uint8_t> payload(buffer.begin() + 4, buffer.begin() + 4 + size);
-    buffer.erase(buffer.begin(), buffer.begin() + 4 + size);
-    return payload;
+    for (int i = 0; i < 4; ++i) size |= uint32_t(header[i]) << (8 * i);
+    const FrameHeader frame{size & ~kAttachedFlag, (size & kAttachedFlag) != 0};
+    if (frame.length > kMaxFrameBytes)
+        throw std::runtime_error("the helper sent a frame of " + std::to_string(frame.length) + " bytes");
+    return frame;
 }
 
 }  // namespace pdf_helper

@@ -1,5 +1,8 @@
 #include "plugins/pdf_rendering/pdf_helper_process.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QProcess>
 #include <QTimer>
 
@@ -50,10 +53,27 @@ PdfHelperProcess::~PdfHelperProcess() {
     stop();
 }
 
-void PdfHelperProcess::call(vellum::MethodCall call, Reply reply) {
-    m_queue.push_back({std::move(call), std::move(reply)});
+void PdfHelperProcess::call(vellum::MethodCall call, Reply reply, const void* owner) {
+    m_queue.push_back({std::move(call), std::move(reply), owner});
     // Sent from the event loop, so that a reply never runs inside the caller's own call.
     QMetaObject::invokeMethod(this, &PdfHelperProcess::sendNext, Qt::QueuedConnection);
+}
+
+void PdfHelperProcess::prestart() {
+    if (!m_process) start();
+}
+
+void PdfHelperProcess::cancel(const void* owner) {
+    if (!owner) return;
+    const auto waiting = m_busy ? std::next(m_queue.begin()) : m_queue.begin();
+    m_queue.erase(
+        std::remove_if(waiting, m_queue.end(), [owner](const Pending& p) { return p.owner == owner; }),
+        m_queue.end());
+    if (!m_busy || m_queue.front().owner != owner) return;
+    // A render cannot be interrupted inside the rendering library: the process goes, and with it
+    // whatever it was doing.
+    helperGone(kHelperFailedError, "the PDF renderer was stopped");
+    prestart();
 }
 
 void PdfHelperProcess::sendNext() {
@@ -71,7 +91,8 @@ void PdfHelperProcess::sendNext() {
 void PdfHelperProcess::start() {
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_received.clear();
+    m_frame = {};
+    m_envelope.reset();
     QProcess* process = m_process;
     connect(process, &QProcess::readyReadStandardOutput, this, &PdfHelperProcess::readReplies);
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
@@ -90,19 +111,47 @@ void PdfHelperProcess::start() {
     m_process->start(m_program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
+// Each frame is read straight into a buffer of its own length: a rendered page can be tens of
+// megabytes, which a buffer that grows as the bytes come would copy again and keep. A page attached
+// to its envelope becomes the reply's result as it was read.
 void PdfHelperProcess::readReplies() {
-    const QByteArray bytes = m_process->readAllStandardOutput();
-    m_received.insert(m_received.end(), bytes.begin(), bytes.end());
     try {
-        std::optional<std::vector<uint8_t>> payload = pdf_helper::takeFrame(m_received);
-        if (!payload) return;
-        if (!m_busy)
-            return helperGone(kHelperFailedError, "the PDF renderer answered a call it was not given");
-        MethodReply reply = vellum::decodeEnvelope(*payload);
-        if (reply.kind == MethodReply::Kind::Malformed) {
-            return helperGone(kHelperFailedError, "the PDF renderer sent a reply that cannot be read");
+        while (m_process) {
+            if (!m_frame.reading) {
+                std::array<uint8_t, 4> header;
+                if (m_process->bytesAvailable() < qint64(header.size())) return;
+                m_process->read(reinterpret_cast<char*>(header.data()), qint64(header.size()));
+                const pdf_helper::FrameHeader frame = pdf_helper::readFrameHeader(header);
+                m_frame.data.resize(frame.length);
+                m_frame.attached = frame.attached;
+                m_frame.filled = 0;
+                m_frame.reading = true;
+            }
+            const qint64 got = m_process->read(reinterpret_cast<char*>(m_frame.data.data() + m_frame.filled),
+                                               qint64(m_frame.data.size() - m_frame.filled));
+            if (got < 0) return helperGone(kHelperFailedError, "the PDF renderer's answer cannot be read");
+            m_frame.filled += size_t(got);
+            if (m_frame.filled < m_frame.data.size()) return;
+            m_frame.reading = false;
+            std::vector<uint8_t> payload = std::move(m_frame.data);
+            if (!m_busy)
+                return helperGone(kHelperFailedError, "the PDF renderer answered a call it was not given");
+            if (m_envelope) {
+                MethodReply reply = std::move(*std::exchange(m_envelope, std::nullopt));
+                reply.result = vellum::EncodableValue(std::move(payload));
+                finish(std::move(reply));
+                continue;
+            }
+            MethodReply decoded = vellum::decodeEnvelope(payload);
+            if (decoded.kind == MethodReply::Kind::Malformed ||
+                (m_frame.attached && decoded.kind != MethodReply::Kind::Success))
+                return helperGone(kHelperFailedError, "the PDF renderer sent a reply that cannot be read");
+            if (m_frame.attached) {
+                m_envelope = std::move(decoded);
+            } else {
+                finish(std::move(decoded));
+            }
         }
-        finish(std::move(reply));
     } catch (const std::exception& error) {
         helperGone(kHelperFailedError, error.what());
     }

@@ -3,6 +3,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -27,12 +29,12 @@ public:
 
 std::unique_ptr<CallTimer> makeCallTimer(int limitMs);
 
-// The plug-in's side of one helper program: starts it on the first call, sends it one call at a
-// time (the rest wait in order), and gives each call the time of its CallTimer. A call that runs
-// past its time, or during which the helper dies, ends with the error reply "timeout" or
-// "helper-failed"; the helper is then killed and the next call starts a new one, which knows none
+// The plug-in's side of one helper program: starts it on the first call (or on `prestart`), sends
+// it one call at a time (the rest wait in order), and gives each call the time of its CallTimer. A
+// call that runs past its time, or during which the helper dies, ends with the error reply "timeout"
+// or "helper-failed"; the helper is then killed and the next call starts a new one, which knows none
 // of the documents the old one had open. UI thread only; every reply is delivered on it, never
-// from inside `call`.
+// from inside `call` (but from inside `cancel`, for the call it stops).
 class PdfHelperProcess : public QObject {
 public:
     using Reply = std::function<void(vellum::MethodReply reply)>;
@@ -40,14 +42,27 @@ public:
     PdfHelperProcess(QString program, std::unique_ptr<CallTimer> timer);
     ~PdfHelperProcess() override;
 
-    void call(vellum::MethodCall call, Reply reply);
+    // `owner` marks the call for `cancel`; null for calls nobody cancels.
+    void call(vellum::MethodCall call, Reply reply, const void* owner = nullptr);
+    // Starts the helper program now, if none is running, so that the first call does not wait for it.
+    void prestart();
+    // Drops the calls of `owner` that wait, unanswered; when the one in flight is the owner's, the
+    // helper is killed at once (that call ends with "helper-failed") and a new one started, so that
+    // no work of the owner goes on. The other calls carry on in the new helper.
+    void cancel(const void* owner);
+
     // Whether a helper program is running (it may since have ended unseen).
     bool isRunning() const { return m_process != nullptr; }
+    // Whether a call has been sent and is not answered yet.
+    bool isWorking() const { return m_busy; }
+    // Calls sent or waiting.
+    size_t load() const { return m_queue.size(); }
 
 private:
     struct Pending {
         vellum::MethodCall call;
         Reply reply;
+        const void* owner;
     };
 
     void sendNext();
@@ -62,5 +77,12 @@ private:
     QProcess* m_process = nullptr;
     std::deque<Pending> m_queue;
     bool m_busy = false;  // the front of m_queue has been sent
-    std::vector<uint8_t> m_received;
+    struct IncomingFrame {
+        bool reading = false;  // its length is known
+        bool attached = false;
+        std::vector<uint8_t> data;
+        size_t filled = 0;
+    };
+    IncomingFrame m_frame;
+    std::optional<vellum::MethodReply> m_envelope;  // read, waiting for the page attached to it
 };

@@ -14,10 +14,12 @@ class CallTimer;
 // includes and which must stay free of Qt.
 struct PdfHelperOptions {
     QString program;                                        // the helper program
-    std::function<std::unique_ptr<CallTimer>()> makeTimer;  // the time limit of each call
+    std::function<std::unique_ptr<CallTimer>()> makeTimer;  // the time limit of each helper's calls
+    size_t helpers = 0;                                     // how many; 0: as many as the machine takes
 };
 
-// The standard options: the helper beside the plug-in, kPdfCallTimeLimitMs per call.
+// The standard options: the helper beside the plug-in, kPdfCallTimeLimitMs per call, the machine's
+// number of helpers.
 PdfHelperOptions defaultPdfHelperOptions();
 
 void registerPdfRenderingPlugin(vellum::PluginRegistrar* registrar, PdfHelperOptions options);

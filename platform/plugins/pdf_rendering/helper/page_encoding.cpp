@@ -60,16 +60,23 @@ const imaging::Image& PageEncoder::pixelsOf(const QImage& page, uint8_t channels
     return m_pixels;
 }
 
-// The fastest deflate level and the Up filter: a rendered page is mostly flat colour and text,
-// which both already pack well, and the rows that convert further decode the bytes again at once,
-// which Up makes cheap (Paeth costs about three times as much to reverse).
-imaging::Bytes PageEncoder::png(const QImage& page) {
-    return imaging::encodePng(pixelsOf(page, 4), imaging::PngOptions{1, imaging::PngFilter::Up});
+// The fastest deflate level and the Up filter, whatever the quality: a rendered page is mostly flat
+// colour and text, which both already pack well, and the rows that convert further decode the bytes
+// again at once, which Up makes cheap (Paeth costs about three times as much to reverse). Stored
+// without compression, a page of the TIFF row is some 17 MB instead of 2, and the copies and fresh
+// buffers of those bytes on their way to the page worker cost several times the inflate they save.
+// The rendered bitmap goes once it is copied, before the encoded bytes are made: a large page is
+// then held twice, not three times.
+imaging::Bytes PageEncoder::png(QImage page) {
+    const imaging::Image& pixels = pixelsOf(page, 4);
+    page = QImage();
+    return imaging::encodePng(pixels, imaging::PngOptions{1, imaging::PngFilter::Up});
 }
 
-imaging::Bytes PageEncoder::jpeg(const QImage& page, int quality) {
-    return imaging::encodeJpeg(pixelsOf(page, 3),
-                               imaging::JpegOptions{quality, imaging::ChromaSubsampling::Yuv444});
+imaging::Bytes PageEncoder::jpeg(QImage page, int quality) {
+    const imaging::Image& pixels = pixelsOf(page, 3);
+    page = QImage();
+    return imaging::encodeJpeg(pixels, imaging::JpegOptions{quality, imaging::ChromaSubsampling::Yuv444});
 }
 
 }  // namespace pdf_helper

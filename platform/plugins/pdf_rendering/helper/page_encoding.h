@@ -16,9 +16,9 @@ namespace pdf_helper {
 class PageEncoder {
 public:
     // RGBA PNG; the transparent background stays transparent.
-    imaging::Bytes png(const QImage& page);
+    imaging::Bytes png(QImage page);
     // The page over white, as a baseline JPEG of `quality` (0 to 100).
-    imaging::Bytes jpeg(const QImage& page, int quality);
+    imaging::Bytes jpeg(QImage page, int quality);
 
 private:
     const imaging::Image& pixelsOf(const QImage& page, uint8_t channels);

@@ -2,13 +2,17 @@
 // over its standard input and output (the frames of helper_frames.h carrying the calls of
 // helper_calls.h). It lives in a process of its own so that a document that crashes or hangs the
 // rendering library takes only this process with it. It ends when its input closes.
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include <QCoreApplication>
@@ -31,6 +35,10 @@ namespace {
 // swap: a render at the pixel budget needs well under a gigabyte.
 constexpr rlim_t kMemoryLimitBytes = rlim_t(4) << 30;
 
+// Pages rendered ahead follow each other within milliseconds; a pause longer than this is the end
+// of a document, or of this helper's share of it.
+constexpr int kIdleBeforeTrimMs = 100;
+
 bool readAll(int fd, uint8_t* data, size_t size) {
     while (size > 0) {
         const ssize_t got = read(fd, data, size);
@@ -52,6 +60,10 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 }
 
 std::optional<std::vector<uint8_t>> readRequest() {
+    // A helper left without work for a moment gives back what its heap keeps for the next page:
+    // the plug-in runs several, and most of them wait most of the time.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, kIdleBeforeTrimMs) == 0) malloc_trim(0);
     uint8_t header[4];
     if (!readAll(STDIN_FILENO, header, 4)) return std::nullopt;
     const uint32_t size = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
@@ -62,9 +74,23 @@ std::optional<std::vector<uint8_t>> readRequest() {
     return payload;
 }
 
+// A reply envelope, and the rendered page that goes after it as a frame of its own.
+struct Reply {
+    Reply(std::vector<uint8_t> envelope, std::optional<imaging::Bytes> page = std::nullopt)
+        : envelope(std::move(envelope)), page(std::move(page)) {}
+    std::vector<uint8_t> envelope;
+    std::optional<imaging::Bytes> page;
+};
+
+bool writeFrame(std::span<const uint8_t> payload, bool attached) {
+    const std::array<uint8_t, 4> length = pdf_helper::frameHeader(payload.size(), attached);
+    return writeAll(STDOUT_FILENO, length.data(), length.size()) &&
+           writeAll(STDOUT_FILENO, payload.data(), payload.size());
+}
+
 class Renderer {
 public:
-    std::vector<uint8_t> handle(const MethodCall& call) {
+    Reply handle(const MethodCall& call) {
         const EncodableValue& arguments = call.arguments;
         if (call.method == pdf_helper::kOpenCall) return open(arguments);
         if (call.method == pdf_helper::kPageSizeCall) return pageSize(arguments);
@@ -111,10 +137,14 @@ private:
         if (auto* error = std::get_if<std::vector<uint8_t>>(&found)) return std::move(*error);
         const auto [document, index] = std::get<0>(found);
         const QSizeF points = document->pagePointSize(index);
+        // The rendering library gives no size (a negative one) for a page it cannot read.
+        if (points.width() < 0 || points.height() < 0)
+            return encodeErrorEnvelope(kRenderFailedError,
+                                       "page " + std::to_string(index + 1) + " cannot be read");
         return encodeSuccessEnvelope(EncodableList{points.width(), points.height()});
     }
 
-    std::vector<uint8_t> render(const EncodableValue& arguments) {
+    Reply render(const EncodableValue& arguments) {
         auto found = page(arguments);
         if (auto* error = std::get_if<std::vector<uint8_t>>(&found)) return std::move(*error);
         const auto [document, index] = std::get<0>(found);
@@ -128,12 +158,16 @@ private:
         }
         if (*width * *height > kMaxRenderPixels)
             return encodeErrorEnvelope(kTooLargeError, "the render is too large");
-        const QImage image = document->render(index, QSize(int(*width), int(*height)));
+        // Annotations with an appearance of their own (stamps, ink, shapes) are part of the page's look.
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        QImage image = document->render(index, QSize(int(*width), int(*height)), options);
         if (image.isNull() || image.format() != QImage::Format_ARGB32) {
             return encodeErrorEnvelope(kRenderFailedError, "the page could not be rendered");
         }
-        return encodeSuccessEnvelope(*format == kPngFormat ? m_encoder.png(image)
-                                                           : m_encoder.jpeg(image, int(*quality)));
+        return Reply{encodeSuccessEnvelope({}), *format == kPngFormat
+                                                    ? m_encoder.png(std::move(image))
+                                                    : m_encoder.jpeg(std::move(image), int(*quality))};
     }
 
     std::vector<uint8_t> close(const EncodableValue& arguments) {
@@ -158,12 +192,16 @@ int main(int argc, char** argv) {
     // the pixel budget) is still a mapping of its own.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // A page of several megabytes, in pieces of the standard 64 KiB, each of which waits for the
+    // plug-in to read the one before, takes dozens of turns of both processes. The larger pipe is an
+    // optimisation only (the system may refuse it).
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     const rlimit memory{kMemoryLimitBytes, kMemoryLimitBytes};
     setrlimit(RLIMIT_DATA, &memory);
     QCoreApplication application(argc, argv);
     Renderer renderer;
     while (const auto request = readRequest()) {
-        std::vector<uint8_t> reply;
+        Reply reply{{}};
         if (const auto call = decodeMethodCall(*request)) {
             try {
                 reply = renderer.handle(*call);
@@ -174,9 +212,8 @@ int main(int argc, char** argv) {
         } else {
             reply = encodeErrorEnvelope(kBadArgumentsError, "the request is not a method call");
         }
-        const std::array<uint8_t, 4> length = pdf_helper::frameHeader(reply.size());
-        if (!writeAll(STDOUT_FILENO, length.data(), length.size()) ||
-            !writeAll(STDOUT_FILENO, reply.data(), reply.size()))
+        if (!writeFrame(reply.envelope, reply.page.has_value()) ||
+            (reply.page && !writeFrame(*reply.page, false)))
             return 1;
     }
     return 0;
