@@ -31,16 +31,22 @@ def file_name_field(dialog, timeout=10):
                       describe=lambda: accessible.describe(accessible.focused(dialog)))
 
 
-def choose(program, path, timeout=15):
-    """Waits for the dialog, types ``path`` into its file name field, checks the field reads it,
-    presses "Open" and waits until the dialog has closed. (Return would go to the completion list
-    that opens under the field while typing, not to the dialog.)"""
+def _type_path(program, path, timeout):
+    """Waits for the dialog, types ``path`` into its file name field and checks the field reads it."""
     dialog = wait_for_dialog(program, timeout)
     field = file_name_field(dialog)
     keyboard.press_keys(program.session, "ctrl+a")
     keyboard.type_text(program.session, path)
     wait_until(lambda: accessible.text_of(field) == path, what="the file name field to read %r" % path,
                describe=lambda: repr(accessible.text_of(field)))
+    return dialog
+
+
+def choose(program, path, timeout=15):
+    """Waits for the dialog, types ``path`` into its file name field, checks the field reads it,
+    presses "Open" and waits until the dialog has closed. (Return would go to the completion list
+    that opens under the field while typing, not to the dialog.)"""
+    dialog = _type_path(program, path, timeout)
     accessible.press(accessible.find(dialog, "push button", "Open"))
     wait_until(lambda: not _dialogs(program), timeout=timeout, what="the open-file dialog to close",
                describe=lambda: accessible.dump(dialog))
@@ -55,12 +61,7 @@ def cancel(program, timeout=15):
 def choose_unlisted(program, path, timeout=15):
     """As ``choose``, for a file the dialog does not list (a FIFO, a device): its "Open" stays
     disabled for such a name, and Return accepts it (no completion list opens for it)."""
-    dialog = wait_for_dialog(program, timeout)
-    field = file_name_field(dialog)
-    keyboard.press_keys(program.session, "ctrl+a")
-    keyboard.type_text(program.session, path)
-    wait_until(lambda: accessible.text_of(field) == path, what="the file name field to read %r" % path,
-               describe=lambda: repr(accessible.text_of(field)))
+    dialog = _type_path(program, path, timeout)
     keyboard.press_keys(program.session, "Return")
     wait_until(lambda: not _dialogs(program), timeout=timeout, what="the open-file dialog to close",
                describe=lambda: accessible.dump(dialog))
