@@ -273,10 +273,9 @@ QCoro::Task<SaveOutcome> ImageConverterController::saveImage() {
 }
 
 void ImageConverterController::reset() {
-    ++m_selection;
+    beginSelection();
     selectedPath = QString();
     convertedBytes = nullptr;
-    isConverting = false;
     isSaving = false;
     dateTaken = QString();
     fileName = QString();
