@@ -70,7 +70,7 @@ std::optional<Bytes> convert(const ImageWorkerRow& row, Bytes source) {
     Bytes encoded = encode(row.encoder, std::move(picture));
     picture = Image();
     if (row.result == WorkerResult::AsEncoded) return encoded;
-    Bytes copy = imaging::reservedBytes(encoded.size());
+    Bytes copy = imaging::bytesToFill(encoded.size());
     copy.assign(encoded.begin(), encoded.end());
     return copy;
 }

@@ -42,7 +42,7 @@ Bytes encodeBmp(const Image& image) {
         image.width > INT32_MAX || image.height > INT32_MAX)
         throw ImageError(ErrorCode::Invalid, "BMP: picture too large for the format");
 
-    Bytes out = reservedBytes(fileBytes);
+    Bytes out = bytesToFill(fileBytes);
     out.resize(fileBytes);
     uint8_t* p = out.data();
     p[0] = 'B', p[1] = 'M';

@@ -22,6 +22,10 @@ using ByteView = std::span<const uint8_t>;
 // large share of a big conversion, and each buffer here is written once from start to end.
 Bytes reservedBytes(size_t capacity);
 
+// The same for a buffer that is written whole at once (a decoded picture, an encoded file of known
+// size): a large one is mapped in a single call instead of one fault per small page as it is written.
+Bytes bytesToFill(size_t capacity);
+
 enum class Format { Png, Jpeg, Gif, WebP, Tiff, Bmp, Ico };
 
 // The format the bytes start like, or nothing.

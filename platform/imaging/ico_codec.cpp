@@ -88,7 +88,7 @@ Frame decodeOnCanvas(const Entry& entry, uint32_t width, uint32_t height) {
     if (picture.width != entry.width || picture.height != entry.height) damaged("image size changed");
     const uint64_t bytes = uint64_t(width) * height * 4;
     Frame frame;
-    frame.data = reservedBytes(bytes);
+    frame.data = bytesToFill(bytes);
     frame.data.resize(bytes);
     for (uint32_t y = 0; y < picture.height; ++y)
         pixels::rowToRgba8(picture, picture.frames.front(), y, frame.data.data() + uint64_t(y) * width * 4);

@@ -270,7 +270,7 @@ Bytes encodeStriped(const Source& source, const JpegOptions& options, const Byte
     }
     const ByteView first = encoders[0].out.view();
     const Layout& head = layouts[0];
-    Bytes out = reservedBytes(head.data + 6 + total);
+    Bytes out = bytesToFill(head.data + 6 + total);
     out.insert(out.end(), first.begin(), first.begin() + head.sos);
     out[head.sof + 5] = uint8_t(image.height >> 8);
     out[head.sof + 6] = uint8_t(image.height);

@@ -151,11 +151,11 @@ bool decodeRowsAtOnce(ByteView bytes, const RowFormat& format, uint32_t height, 
     Bytes gathered;
     ByteView stream = parts->front();
     if (parts->size() > 1) {
-        gathered = reservedBytes(compressedSize);
+        gathered = bytesToFill(compressedSize);
         for (ByteView part : *parts) gathered.insert(gathered.end(), part.begin(), part.end());
         stream = gathered;
     }
-    out = reservedBytes(std::max(filteredSize, frameSize));
+    out = bytesToFill(std::max(filteredSize, frameSize));
     out.resize(filteredSize);
     Decompressor decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!decompressor) throw std::bad_alloc();
@@ -197,7 +197,7 @@ void decodeRowsWithLibspng(spng_ctx* ctx, const RowFormat& format, uint32_t heig
     check(spng_decoded_image_size(ctx, SPNG_FMT_PNG, &rawSize));
     const size_t stride = rawSize / height;
     const size_t frameRowBytes = format.frameRowBytes();
-    out = reservedBytes(size_t(height) * frameRowBytes);
+    out = bytesToFill(size_t(height) * frameRowBytes);
 
     // One row as libspng gives it for SPNG_FMT_PNG (packed below 8 bits, 16-bit native), appended.
     auto appendRow = [&](const uint8_t* row) {

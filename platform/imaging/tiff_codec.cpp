@@ -309,7 +309,7 @@ bool appendStoredStrips(TIFF* tif, const Layout& l, ByteView input, std::vector<
     if (TIFFNumberOfStrips(tif) < strips) return false;
     for (uint64_t i = 0; i < strips; ++i)
         if (!fits(offsets[i], std::min(rows, l.height - i * rows) * stride, input.size())) return false;
-    out = reservedBytes(stride * l.height);
+    out = bytesToFill(stride * l.height);
     for (uint64_t i = 0; i < strips; ++i) {
         const uint8_t* strip = input.data() + offsets[i];
         out.insert(out.end(), strip, strip + std::min(rows, l.height - i * rows) * stride);
@@ -427,7 +427,7 @@ Bytes encodeTiff(const Image& image) {
     const uint16_t bits = image.hasPalette() ? 8 : image.bitDepth;
     const uint64_t size = uint64_t(image.width) * image.height * image.channels * (bits / 8);
 
-    Bytes out = reservedBytes(size + 4096);
+    Bytes out = bytesToFill(size + 4096);
     Memory memory;
     memory.output = &out;
     TiffHandle tif = open(memory, size > classicTiffLimit ? "w8" : "w");
