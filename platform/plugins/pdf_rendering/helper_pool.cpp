@@ -11,8 +11,9 @@ namespace {
 // A render at the pixel budget holds its picture about three times (the rendered bitmap, the codec
 // library's copy, the encoded bytes) at 4 bytes a pixel: about 1 GB.
 constexpr uint64_t kMemoryPerHelper = uint64_t(1) << 30;
-// Past this many, the program's side (the page workers, the writes) and the disk set the pace.
-constexpr size_t kMaxHelpers = 8;
+// Two work on one document's pages at once (read_ahead.cpp), and one more takes a call beside them
+// (the preview of the next pick); each more would be a process started for nothing.
+constexpr size_t kMaxHelpers = 3;
 
 }  // namespace
 
@@ -34,6 +35,11 @@ PdfHelperProcess* HelperPool::idle() {
         if (!stopped) stopped = helper.get();
     }
     return stopped;
+}
+
+size_t HelperPool::busy() const {
+    return size_t(std::count_if(m_helpers.begin(), m_helpers.end(),
+                                [](const auto& helper) { return helper->load() != 0; }));
 }
 
 PdfHelperProcess& HelperPool::leastLoaded() {

@@ -24,6 +24,8 @@ public:
     void prestart();
     // A helper with nothing to do, a running one first; null when all have work.
     PdfHelperProcess* idle();
+    // How many helpers have work.
+    size_t busy() const;
     // Where a call that is waited for goes: an idle helper, else the one with the fewest calls.
     PdfHelperProcess& leastLoaded();
 

@@ -210,7 +210,12 @@ private:
                                                         {pdf_helper::kHeightKey, *height},
                                                         {pdf_helper::kFormatKey, format.toStdString()},
                                                         {pdf_helper::kQualityKey, *quality}})};
-        callForDocument(m_pool.leastLoaded(), open.documentId, std::move(render), answer);
+        auto answerAndResume = [this, documentId = open.documentId, answer](MethodReply reply) {
+            answer(std::move(reply));
+            if (const auto document = m_documents.find(documentId); document != m_documents.end())
+                document->second.ahead->helperFreed();
+        };
+        callForDocument(m_pool.leastLoaded(), open.documentId, std::move(render), answerAndResume);
         ahead.asked(open.index, open.widthPoints, open.heightPoints, request, false);
     }
 

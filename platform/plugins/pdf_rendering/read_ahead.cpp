@@ -17,6 +17,12 @@ namespace {
 // The pictures of the pages rendered ahead, at 4 bytes a pixel, stay under this: it bounds what the
 // helpers hold while they render and what waits here encoded, whatever the document's length.
 constexpr uint64_t kWindowPixelBytes = uint64_t(64) << 20;
+// And pages are started ahead only while fewer than this many helpers have work, the page the caller
+// waits for included. A helper at work on a page holds its bitmap, the codec library's copy and the
+// encoded bytes (some 15 MB for a page of the JPG row, 37 MB of the TIFF row), and a document of
+// three pages never has more than two going (its second asked and its third ahead): so a long
+// document takes no more than a short one.
+constexpr size_t kPagesAtWork = 2;
 
 EncodableValue map(std::initializer_list<std::pair<const char*, EncodableValue>> entries) {
     EncodableMap values;
@@ -133,14 +139,14 @@ size_t ReadAhead::window() const {
     const uint64_t pixelBytes =
         m_last ? uint64_t(m_last->request.width) * uint64_t(m_last->request.height) * 4 : 0;
     const uint64_t byBytes = pixelBytes ? std::max<uint64_t>(kWindowPixelBytes / pixelBytes, 1) : 1;
-    return size_t(std::min<uint64_t>(byBytes, m_pool.size()));
+    return size_t(std::min<uint64_t>({byBytes, kPagesAtWork, m_pool.size()}));
 }
 
 void ReadAhead::fill() {
     if (!m_guess || !m_last) return;
     for (int64_t index = m_last->index + 1; index < m_pageCount && m_entries.size() < window(); ++index) {
         if (m_entries.contains(index)) continue;
-        PdfHelperProcess* helper = m_pool.idle();
+        PdfHelperProcess* helper = m_pool.busy() < kPagesAtWork ? m_pool.idle() : nullptr;
         if (!helper) return;
         start(index, *helper);
     }

@@ -55,6 +55,8 @@ public:
     // answered it (`fromAhead`) or the caller sent it: the window moves on past it.
     void asked(int64_t index, double widthPoints, double heightPoints, const RenderRequest& request,
                bool fromAhead);
+    // A helper has answered a render the caller sent: pages may be started ahead again.
+    void helperFreed() { fill(); }
     // Drops every guess; the helpers working on one are stopped at once.
     void stop();
 

@@ -523,8 +523,8 @@ protected:
                     uint32_t(bytes[6]) << 24};
     }
 
-    // Renders pages 1 and 2 of a 9-page document; the stand-in then hangs on the pages that its
-    // idle helpers render ahead. Returns the document and the ids of the hung helpers by page index.
+    // Renders pages 1 and 2 of a 9-page document with four helpers; the stand-in then hangs on the
+    // pages rendered ahead. Returns the document and the ids of the hung helpers by page index.
     std::pair<int64_t, std::map<int, pid_t>> hangAhead() {
         const QString hung = folder.filePath("hung");
         QDir().mkpath(hung);
@@ -532,7 +532,7 @@ protected:
         const int64_t document = integer(call("openDocument", map({{"path", "/pages-9.pdf"}})), "id");
         EXPECT_EQ(echoAt(document, 1, 1).index, 0);
         EXPECT_EQ(echoAt(document, 2, 1).index, 1);
-        EXPECT_TRUE(spinUntil([&] { return QDir(hung).entryList(QDir::Files).size() >= 3; }, 10000));
+        EXPECT_TRUE(spinUntil([&] { return QDir(hung).entryList(QDir::Files).size() >= 2; }, 10000));
         std::map<int, pid_t> helpers;
         for (const QString& index : QDir(hung).entryList(QDir::Files)) {
             std::ifstream file((hung + "/" + index).toStdString());
@@ -584,7 +584,18 @@ TEST_F(MisbehavingHelper, readAheadAnswersInOrderAndAMissIsRenderedAsAsked) {
         EXPECT_EQ(page.height, int(100 * scale)) << "page " << n;
         renderers.insert(page.pid);
     }
-    EXPECT_EQ(renderers.size(), 3u);
+    EXPECT_GE(renderers.size(), 2u);
+}
+
+// However many helpers are idle, two at most work on one document's pages: a long document then
+// holds no more pages at once than one of three pages, whose second page is asked while its third is
+// rendered ahead.
+TEST_F(MisbehavingHelper, twoHelpersAtMostRenderAhead) {
+    const auto [document, helpers] = hangAhead();
+    spinUntil([] { return false; }, 300);  // time for more helpers to take pages, were they to
+    EXPECT_EQ(helpers.size(), 2u);
+    EXPECT_EQ(QDir(folder.filePath("hung")).entryList(QDir::Files).size(), 2u);
+    call("closeDocument", map({{"documentId", document}}));
 }
 
 // A helper stopped while it renders a page ahead: killed from outside, or hung past its time limit.
@@ -623,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(PdfRendering, MisbehavingAhead,
 // Closing the document stops the helpers that render its pages ahead at once: none of them works on.
 TEST_F(MisbehavingHelper, closingStopsTheHelpersRenderingAhead) {
     const auto [document, helpers] = hangAhead();
-    ASSERT_GE(helpers.size(), 3u);
+    ASSERT_EQ(helpers.size(), 2u);
     call("closeDocument", map({{"documentId", document}}));
     for (const auto& [index, pid] : helpers)
         EXPECT_TRUE(processGone(pid)) << "the helper of page " << index + 1;

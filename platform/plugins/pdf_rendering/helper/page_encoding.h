@@ -19,6 +19,8 @@ public:
     imaging::Bytes png(QImage page);
     // The page over white, as a baseline JPEG of `quality` (0 to 100).
     imaging::Bytes jpeg(QImage page, int quality);
+    // Lets the buffer go, for a helper that has nothing to do for now.
+    void release() { m_pixels = imaging::Image(); }
 
 private:
     const imaging::Image& pixelsOf(const QImage& page, uint8_t channels);

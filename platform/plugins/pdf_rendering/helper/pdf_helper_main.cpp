@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,11 +60,10 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-std::optional<std::vector<uint8_t>> readRequest() {
-    // A helper left without work for a moment gives back what its heap keeps for the next page:
-    // the plug-in runs several, and most of them wait most of the time.
+// The next request; `whenIdle` runs first when none comes for a moment.
+std::optional<std::vector<uint8_t>> readRequest(const std::function<void()>& whenIdle) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, kIdleBeforeTrimMs) == 0) malloc_trim(0);
+    if (poll(&input, 1, kIdleBeforeTrimMs) == 0) whenIdle();
     uint8_t header[4];
     if (!readAll(STDIN_FILENO, header, 4)) return std::nullopt;
     const uint32_t size = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
@@ -97,6 +97,15 @@ public:
         if (call.method == pdf_helper::kRenderCall) return render(arguments);
         if (call.method == pdf_helper::kCloseCall) return close(arguments);
         return encodeErrorEnvelope(kBadArgumentsError, "unknown call " + call.method);
+    }
+
+    // A helper left without work for a moment gives back what it keeps for the next page, the
+    // encoder's buffer and what its heap holds: the plug-in runs several, some of which render only
+    // now and then (a page asked beside the ones rendered ahead), and a long document, which sooner
+    // or later gives each a page, would otherwise cost that much more than a short one.
+    void idle() {
+        m_encoder.release();
+        malloc_trim(0);
     }
 
 private:
@@ -200,7 +209,7 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_DATA, &memory);
     QCoreApplication application(argc, argv);
     Renderer renderer;
-    while (const auto request = readRequest()) {
+    while (const auto request = readRequest([&renderer] { renderer.idle(); })) {
         Reply reply{{}};
         if (const auto call = decodeMethodCall(*request)) {
             try {
