@@ -13,7 +13,9 @@ only we do, so that row stands beside pdftoppm writing PNG.
 page's image made); the peers' figures are their whole processes. "ours MiB" is the peak of the memory
 that the program and its helpers take together (the pages of the helper program's libraries counted
 once); "resident summed" adds their resident sizes, which counts those pages once in every process. "peer" is the one the row's target
-is set against, "target" the most that ours / peer may be.
+is set against, "target" the most that ours / peer may be. With --before TOOL, an earlier build of
+ours runs in the same rounds too ("before s", "before MiB"), so that a change is measured under the
+load its baseline saw. The memory pair gives the median of the rounds' peaks.
 """
 import argparse
 import os
@@ -54,7 +56,7 @@ def ours_figures(out):
             int(lines.get("total_rss_kib", both)))
 
 
-def commands(tool, row, pdf, folder):
+def commands(tools, row, pdf, folder):
     dpi = str(ROWS[row])
     pdftoppm = ["pdftoppm", "-r", dpi] + {"PNG": ["-png"], "JPG": ["-jpeg", "-jpegopt", "quality=100"],
                                           "TIFF": ["-tiff"], "BMP": [], "GIF": ["-png"]}[row]
@@ -62,8 +64,9 @@ def commands(tool, row, pdf, folder):
     pnm = row in ("TIFF", "BMP")
     mutool = ["mutool", "draw", "-q", "-r", dpi] + (["-c", "rgb"] if pnm else []) + [
         "-o", os.path.join(folder, "p%d." + ("pnm" if pnm else "png")), pdf]
-    return {"ours": [tool, row, pdf, folder], "pdftoppm": pdftoppm + [pdf, os.path.join(folder, "p")],
-            "mutool": mutool}
+    runs = {name: [tool, row, pdf, folder] for name, tool in tools.items()}
+    runs.update({"pdftoppm": pdftoppm + [pdf, os.path.join(folder, "p")], "mutool": mutool})
+    return runs
 
 
 def run_once(command):
@@ -77,6 +80,7 @@ def run_once(command):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
+    parser.add_argument("--before", help="an earlier build of the tool, measured beside it")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--rows", default="PNG,JPG,TIFF,BMP,GIF")
     parser.add_argument("--memory-pair", nargs=2, metavar=("FEW", "MANY"),
@@ -84,42 +88,52 @@ def main():
     parser.add_argument("pdfs", nargs="*")
     args = parser.parse_args()
     rows = args.rows.split(",")
+    tools = {"ours": args.tool, **({"before": args.before} if args.before else {})}
+    before = "before" in tools
     if args.pdfs:
-        print("| document | row | ours s | mutool s | pdftoppm s | peer | ours / peer | target "
-              "| ours MiB | ours MiB, resident summed | mutool MiB | pdftoppm MiB |")
-        print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+        print("| document | row | ours s |%s mutool s | pdftoppm s | peer | ours / peer | target "
+              "| ours MiB |%s ours MiB, resident summed | mutool MiB | pdftoppm MiB |"
+              % ((" before s |", " before MiB |") if before else ("", "")))
+        print("|---" * (14 if before else 12) + "|")
     for pdf in args.pdfs:
         for row in rows:
-            seconds = {"ours": [], "mutool": [], "pdftoppm": []}
+            seconds = {name: [] for name in list(tools) + ["mutool", "pdftoppm"]}
             peaks = {name: 0 for name in seconds}
             summed = 0
             for _ in range(args.runs):
                 for name in seconds:
-                    took, rss, out = run_once(lambda folder: commands(args.tool, row, pdf, folder)[name])
-                    if name == "ours":
+                    took, rss, out = run_once(lambda folder: commands(tools, row, pdf, folder)[name])
+                    if name in tools:
                         took, rss, resident = ours_figures(out)
-                        summed = max(summed, resident)
+                        if name == "ours":
+                            summed = max(summed, resident)
                     seconds[name].append(took)
                     peaks[name] = max(peaks[name], rss)
             med = {name: statistics.median(v) for name, v in seconds.items()}
             peer, target = TARGETS[row]
             against = min(med["mutool"], med["pdftoppm"]) if peer == "faster" else med[peer]
-            print("| %s | PDF To %s | %.2f | %.2f | %.2f | %s | %.2f | %s | %.0f | %.0f | %.0f | %.0f |" % (
-                os.path.basename(pdf), row, med["ours"], med["mutool"], med["pdftoppm"], peer,
-                med["ours"] / against, "%.2f" % target if target else "none", peaks["ours"] / 1024,
-                summed / 1024, peaks["mutool"] / 1024, peaks["pdftoppm"] / 1024), flush=True)
+            cells = [os.path.basename(pdf), "PDF To " + row, "%.2f" % med["ours"]]
+            cells += ["%.2f" % med["before"]] if before else []
+            cells += ["%.2f" % med["mutool"], "%.2f" % med["pdftoppm"], peer, "%.2f" % (med["ours"] / against),
+                      "%.2f" % target if target else "none", "%.0f" % (peaks["ours"] / 1024)]
+            cells += ["%.0f" % (peaks["before"] / 1024)] if before else []
+            cells += ["%.0f" % (summed / 1024), "%.0f" % (peaks["mutool"] / 1024),
+                      "%.0f" % (peaks["pdftoppm"] / 1024)]
+            print("| " + " | ".join(cells) + " |", flush=True)
     if args.memory_pair:
         print()
         few, many = (os.path.basename(p) for p in args.memory_pair)
-        print("| row | peak MiB, %s | peak MiB, %s | ratio | resident summed, %s | resident summed, %s |"
+        print("| build | row | peak MiB, %s | peak MiB, %s | ratio | resident summed, %s | resident summed, %s |"
               % (few, many, few, many))
-        print("|---|---|---|---|---|---|")
+        print("|---|---|---|---|---|---|---|")
         for row in rows:
-            peaks = [ours_figures(run_once(lambda folder: [args.tool, row, pdf, folder])[2])[1:]
-                     for pdf in args.memory_pair]
-            print("| PDF To %s | %.0f | %.0f | %.2f | %.0f | %.0f |" % (
-                row, peaks[0][0] / 1024, peaks[1][0] / 1024, peaks[1][0] / peaks[0][0], peaks[0][1] / 1024,
-                peaks[1][1] / 1024), flush=True)
+            for name, tool in tools.items():
+                rounds = [[ours_figures(run_once(lambda folder: [tool, row, pdf, folder])[2])[1:]
+                           for pdf in args.memory_pair] for _ in range(args.runs)]
+                peaks = [[statistics.median(r[p][k] for r in rounds) for k in range(2)] for p in range(2)]
+                print("| %s | PDF To %s | %.0f | %.0f | %.2f | %.0f | %.0f |" % (
+                    name, row, peaks[0][0] / 1024, peaks[1][0] / 1024, peaks[1][0] / peaks[0][0],
+                    peaks[0][1] / 1024, peaks[1][1] / 1024), flush=True)
     return 0
 
 
