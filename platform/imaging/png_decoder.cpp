@@ -197,7 +197,9 @@ void decodeRowsWithLibspng(spng_ctx* ctx, const RowFormat& format, uint32_t heig
     check(spng_decoded_image_size(ctx, SPNG_FMT_PNG, &rawSize));
     const size_t stride = rawSize / height;
     const size_t frameRowBytes = format.frameRowBytes();
-    out = bytesToFill(size_t(height) * frameRowBytes);
+    // Touched only as rows arrive: this path also takes the files whose data may end long before the
+    // rows they claim.
+    out = reservedBytes(size_t(height) * frameRowBytes);
 
     // One row as libspng gives it for SPNG_FMT_PNG (packed below 8 bits, 16-bit native), appended.
     auto appendRow = [&](const uint8_t* row) {

@@ -325,6 +325,16 @@ TEST(PngDecoder, DamagedStreamsRaise) {
     }
 }
 
+// A picture inside the budget (8000 x 8000 RGBA: 256 MB) claimed by 1000 zero bytes is found out row by
+// row, before anything of its size is touched.
+TEST(PngDecoder, ABigClaimWithoutItsDataTouchesNoPictureSizedMemory) {
+    const Bytes png = pngFile(
+        {ihdr(8000, 8000, 8, 6), pngChunk("IDAT", zlibDeflate(Bytes(1000, 0))), pngChunk("IEND", {})});
+    const uint64_t before = peakResidentBytes();
+    expectImageError(ErrorCode::Damaged, [&] { decodePng(png); });
+    EXPECT_LT(peakResidentBytes() - before, 64u << 20);
+}
+
 // A few hundred bytes claiming a huge picture are refused from the header, before any pixel memory.
 TEST(PngDecoder, HugeHeaderRefusedAsTooLarge) {
     for (auto [width, height] :
