@@ -1,6 +1,7 @@
 #include "frame/picture_image.h"
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "imaging/codecs.h"
@@ -23,8 +24,10 @@ imaging::Image decodeFirstFrame(const QString& path, uint32_t minWidth) {
 }
 
 QImage pictureToQImage(const imaging::Image& picture) {
-    const imaging::Image rgba =
-        picture.channels == 4 && !picture.hasPalette() ? picture : imaging::convertChannels(picture, 4);
+    // Converted only when it is not RGBA already: the picture itself is read, not copied.
+    std::optional<imaging::Image> converted;
+    if (picture.channels != 4 || picture.hasPalette()) converted = imaging::convertChannels(picture, 4);
+    const imaging::Image& rgba = converted ? *converted : picture;
     const bool wide = rgba.bitDepth == 16;
     QImage image(int(rgba.width), int(rgba.height), wide ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
     if (image.isNull()) throw std::runtime_error("no memory for the picture");
