@@ -67,7 +67,8 @@ struct WebPOptions {
 enum class PngFilter { Paeth, Up };
 
 struct PngOptions {
-    // Deflate level, 1 (fastest: zlib's, for bytes decoded again at once) to 12 (libdeflate's).
+    // Deflate level: 1 to 3 (zlib's fast ones, for bytes decoded again at once) or 4 to 12
+    // (libdeflate's).
     int level = 6;
     PngFilter filter = PngFilter::Paeth;
 };

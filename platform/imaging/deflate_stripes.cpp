@@ -86,17 +86,18 @@ size_t makeContinuable(uint8_t* data, size_t size) {
     return size + 4;
 }
 
-// The fastest level, asked for where the bytes are decoded again at once (the pages of the PDF
-// helper). There zlib's own fast deflate, flushed to a byte boundary, does better than libdeflate: on a
-// rendered page, whose filtered rows are long runs of one value, libdeflate's level 1 and the inflate
-// that finds its final block took 24 ms where zlib took 10 ms, for 15 % more output.
-constexpr int zlibLevel = 1;
+// The fast levels, asked for where the bytes are decoded again at once or written as they come (the
+// pages of the PDF helper). There zlib's own fast deflate, flushed to a byte boundary, does better
+// than libdeflate: on a rendered page, whose filtered rows are long runs of one value, libdeflate's
+// level 1 and the inflate that finds its final block took 24 ms where zlib took 10 ms, for 15 % more
+// output.
+constexpr int lastZlibLevel = 3;
 
 // What each thread that compresses stripes keeps from one stripe to the next.
 class StripeCompressor {
 public:
     explicit StripeCompressor(int level) : m_compressor(nullptr, libdeflate_free_compressor) {
-        if (level != zlibLevel) {
+        if (level > lastZlibLevel) {
             m_compressor = makeCompressor(level);
         } else if (deflateInit2(&m_zlib, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::bad_alloc();

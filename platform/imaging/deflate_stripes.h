@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-// One zlib stream made from rows of data, compressed with libdeflate (zlib at level 1) in horizontal
+// One zlib stream made from rows of data, compressed with libdeflate (zlib at levels 1 to 3) in horizontal
 // stripes on several threads of the worker pool when the data is large.
 namespace imaging::detail {
 

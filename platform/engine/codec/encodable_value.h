@@ -40,6 +40,10 @@ public:
     const T* get() const {
         return std::get_if<T>(&m_value);
     }
+    template <typename T>
+    T* get() {
+        return std::get_if<T>(&m_value);
+    }
 
     const EncodableVariant& variant() const { return m_value; }
 

@@ -263,6 +263,19 @@ std::optional<EncodableValue> readValue(std::span<const uint8_t> message, size_t
     return value;
 }
 
+void writeByteListHeader(std::vector<uint8_t>& out, size_t size) {
+    out.push_back(kUint8List);
+    writeSize(out, size);
+}
+
+std::optional<size_t> byteListHeaderSize(std::span<const uint8_t> message, size_t offset) {
+    if (offset >= message.size() || message[offset] != kUint8List) return std::nullopt;
+    Reader reader(message, offset + 1);
+    size_t count;
+    if (!reader.readSize(count) || count != message.size() - reader.offset()) return std::nullopt;
+    return reader.offset() - offset;
+}
+
 std::vector<uint8_t> encodeMessage(const EncodableValue& value) {
     std::vector<uint8_t> out;
     writeValue(out, value);

@@ -22,5 +22,10 @@ std::optional<EncodableValue> decodeMessage(std::span<const uint8_t> message);
 // it). The read gives nothing on malformed bytes and leaves `offset` unspecified then.
 void writeValue(std::vector<uint8_t>& out, const EncodableValue& value);
 std::optional<EncodableValue> readValue(std::span<const uint8_t> message, size_t& offset);
+// The type byte and size that go before `size` bytes of a byte list.
+void writeByteListHeader(std::vector<uint8_t>& out, size_t size);
+// The length of the header at `offset` when it starts a byte list that ends exactly where the message
+// does; nothing otherwise.
+std::optional<size_t> byteListHeaderSize(std::span<const uint8_t> message, size_t offset);
 
 }  // namespace vellum

@@ -2,6 +2,8 @@
 
 #include "engine/codec/message_codec.h"
 
+#include <utility>
+
 namespace vellum {
 
 namespace {
@@ -31,6 +33,16 @@ std::vector<uint8_t> encodeSuccessEnvelope(const EncodableValue& result) {
     std::vector<uint8_t> out{kSuccessEnvelope};
     writeValue(out, result);
     return out;
+}
+
+std::vector<uint8_t> encodeSuccessEnvelope(EncodableValue&& result) {
+    auto* bytes = result.get<std::vector<uint8_t>>();
+    if (!bytes) return encodeSuccessEnvelope(std::as_const(result));
+    std::vector<uint8_t> header{kSuccessEnvelope};
+    writeByteListHeader(header, bytes->size());
+    std::vector<uint8_t> envelope = std::move(*bytes);
+    envelope.insert(envelope.begin(), header.begin(), header.end());
+    return envelope;
 }
 
 std::vector<uint8_t> encodeErrorEnvelope(const std::string& code, const std::string& message,
@@ -67,6 +79,17 @@ MethodReply decodeEnvelope(std::span<const uint8_t> reply) {
     return decoded;
 }
 
+MethodReply decodeEnvelope(std::vector<uint8_t>&& reply) {
+    const std::optional<size_t> header =
+        reply.empty() || reply[0] != kSuccessEnvelope ? std::nullopt : byteListHeaderSize(reply, 1);
+    if (!header) return decodeEnvelope(std::span<const uint8_t>(reply));
+    reply.erase(reply.begin(), reply.begin() + std::ptrdiff_t(1 + *header));
+    MethodReply decoded;
+    decoded.kind = MethodReply::Kind::Success;
+    decoded.result = EncodableValue(std::move(reply));
+    return decoded;
+}
+
 MethodResult::MethodResult(Sink sink) : m_sink(std::move(sink)) {}
 
 MethodResult::~MethodResult() {
@@ -75,6 +98,10 @@ MethodResult::~MethodResult() {
 
 void MethodResult::success(const EncodableValue& result) {
     deliver(encodeSuccessEnvelope(result));
+}
+
+void MethodResult::success(EncodableValue&& result) {
+    deliver(encodeSuccessEnvelope(std::move(result)));
 }
 
 void MethodResult::error(const std::string& code, const std::string& message, const EncodableValue& details) {

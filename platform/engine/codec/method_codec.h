@@ -26,6 +26,10 @@ std::vector<uint8_t> encodeMethodCall(const MethodCall& call);
 std::optional<MethodCall> decodeMethodCall(std::span<const uint8_t> message);
 
 std::vector<uint8_t> encodeSuccessEnvelope(const EncodableValue& result);
+// The same bytes; a result that is a byte list becomes the envelope itself, its header put in front
+// of the bytes where they lie (in place when the list has the room), so that a large one is not
+// copied into a buffer of its own.
+std::vector<uint8_t> encodeSuccessEnvelope(EncodableValue&& result);
 std::vector<uint8_t> encodeErrorEnvelope(const std::string& code, const std::string& message,
                                          const EncodableValue& details = {});
 
@@ -40,6 +44,9 @@ struct MethodReply {
 };
 
 MethodReply decodeEnvelope(std::span<const uint8_t> reply);
+// The same reply; a success whose result is a byte list takes the envelope's own buffer, the header
+// moved out of the way, instead of a copy.
+MethodReply decodeEnvelope(std::vector<uint8_t>&& reply);
 
 // The reply object handed to a method-call handler. Exactly one reply is sent: the first of
 // success/error/notImplemented; later calls are ignored, and a result dropped without any reply
@@ -54,6 +61,7 @@ public:
     MethodResult& operator=(const MethodResult&) = delete;
 
     void success(const EncodableValue& result = {});
+    void success(EncodableValue&& result);
     void error(const std::string& code, const std::string& message = {}, const EncodableValue& details = {});
     void notImplemented();
 

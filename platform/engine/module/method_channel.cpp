@@ -13,8 +13,8 @@ QCoro::Task<EncodableValue> invoke(std::string channel, std::string method, Enco
     if (!host) throw MissingPluginError(channel, method);
     ReplyAwaitable reply;
     host->send(channel, encodeMethodCall({method, std::move(arguments)}), reply.callback());
-    const std::vector<uint8_t> bytes = co_await reply;
-    MethodReply decoded = decodeEnvelope(bytes);
+    std::vector<uint8_t> bytes = co_await reply;
+    MethodReply decoded = decodeEnvelope(std::move(bytes));
     switch (decoded.kind) {
         case MethodReply::Kind::Success: co_return std::move(decoded.result);
         case MethodReply::Kind::Error:

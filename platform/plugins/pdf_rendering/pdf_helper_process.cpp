@@ -1,17 +1,26 @@
 #include "plugins/pdf_rendering/pdf_helper_process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "contracts/pdf_rendering.h"
+#include "imaging/codecs.h"
 #include "plugins/pdf_rendering/helper_frames.h"
 
 using vellum::MethodReply;
 
 namespace {
+
+// The success envelope's header before a byte list: the envelope byte, the type byte and the size.
+constexpr size_t kEnvelopeHeaderRoom = 7;
 
 MethodReply errorReply(std::string code, std::string message) {
     MethodReply reply;
@@ -94,7 +103,6 @@ void PdfHelperProcess::start() {
     m_frame = {};
     m_envelope.reset();
     QProcess* process = m_process;
-    connect(process, &QProcess::readyReadStandardOutput, this, &PdfHelperProcess::readReplies);
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (process != m_process) return;
         if (error == QProcess::FailedToStart) {
@@ -108,32 +116,60 @@ void PdfHelperProcess::start() {
         if (process == m_process)
             helperGone(kHelperFailedError, "the PDF renderer stopped while working on this document");
     });
+    int replies[2];
+    if (pipe2(replies, O_CLOEXEC) != 0) {
+        return helperGone(kHelperFailedError, "the PDF renderer " + m_program.toStdString() +
+                                                  " could not be started: no pipe for its answers");
+    }
+    fcntl(replies[0], F_SETFL, O_NONBLOCK);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    const int helperEnd = replies[1];
+    m_process->setChildProcessModifier([helperEnd] { ::dup2(helperEnd, STDOUT_FILENO); });
+    m_replies = replies[0];
+    m_repliesReady = new QSocketNotifier(m_replies, QSocketNotifier::Read, this);
+    connect(m_repliesReady, &QSocketNotifier::activated, this, &PdfHelperProcess::readReplies);
     m_process->start(m_program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    ::close(helperEnd);  // the helper has its own copy: the pipe ends when the helper does
 }
 
-// Each frame is read straight into a buffer of its own length: a rendered page can be tens of
-// megabytes, which a buffer that grows as the bytes come would copy again and keep. A page attached
-// to its envelope becomes the reply's result as it was read.
+// Each frame is read straight from the pipe into a buffer of its own length: a rendered page can be
+// tens of megabytes, which a buffer that grows as the bytes come would copy again and keep. A page
+// attached to its envelope becomes the reply's result as it was read.
 void PdfHelperProcess::readReplies() {
     try {
         while (m_process) {
-            if (!m_frame.reading) {
-                std::array<uint8_t, 4> header;
-                if (m_process->bytesAvailable() < qint64(header.size())) return;
-                m_process->read(reinterpret_cast<char*>(header.data()), qint64(header.size()));
-                const pdf_helper::FrameHeader frame = pdf_helper::readFrameHeader(header);
-                m_frame.data.resize(frame.length);
-                m_frame.attached = frame.attached;
-                m_frame.filled = 0;
-                m_frame.reading = true;
+            IncomingFrame& frame = m_frame;
+            uint8_t* into =
+                frame.reading ? frame.data.data() + frame.filled : frame.header.data() + frame.headerFilled;
+            const size_t wanted =
+                frame.reading ? frame.data.size() - frame.filled : frame.header.size() - frame.headerFilled;
+            if (wanted > 0) {
+                const ssize_t got = ::read(m_replies, into, wanted);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+                if (got < 0)
+                    return helperGone(kHelperFailedError, "the PDF renderer's answer cannot be read");
+                if (got == 0) {
+                    return helperGone(kHelperFailedError,
+                                      "the PDF renderer stopped while working on this document");
+                }
+                (frame.reading ? frame.filled : frame.headerFilled) += size_t(got);
+                if (size_t(got) < wanted) continue;
             }
-            const qint64 got = m_process->read(reinterpret_cast<char*>(m_frame.data.data() + m_frame.filled),
-                                               qint64(m_frame.data.size() - m_frame.filled));
-            if (got < 0) return helperGone(kHelperFailedError, "the PDF renderer's answer cannot be read");
-            m_frame.filled += size_t(got);
-            if (m_frame.filled < m_frame.data.size()) return;
-            m_frame.reading = false;
-            std::vector<uint8_t> payload = std::move(m_frame.data);
+            if (!frame.reading) {
+                const pdf_helper::FrameHeader header = pdf_helper::readFrameHeader(frame.header);
+                // Room for the reply envelope's header in front of a page, which then takes the page's
+                // place in this buffer without a copy; a large page is mapped at once, as huge pages.
+                frame.data = imaging::bytesToFill(header.length + kEnvelopeHeaderRoom);
+                frame.data.resize(header.length);
+                frame.attached = header.attached;
+                frame.filled = 0;
+                frame.headerFilled = 0;
+                frame.reading = true;
+                continue;
+            }
+            frame.reading = false;
+            std::vector<uint8_t> payload = std::move(frame.data);
             if (!m_busy)
                 return helperGone(kHelperFailedError, "the PDF renderer answered a call it was not given");
             if (m_envelope) {
@@ -144,9 +180,9 @@ void PdfHelperProcess::readReplies() {
             }
             MethodReply decoded = vellum::decodeEnvelope(payload);
             if (decoded.kind == MethodReply::Kind::Malformed ||
-                (m_frame.attached && decoded.kind != MethodReply::Kind::Success))
+                (frame.attached && decoded.kind != MethodReply::Kind::Success))
                 return helperGone(kHelperFailedError, "the PDF renderer sent a reply that cannot be read");
-            if (m_frame.attached) {
+            if (frame.attached) {
                 m_envelope = std::move(decoded);
             } else {
                 finish(std::move(decoded));
@@ -173,6 +209,12 @@ void PdfHelperProcess::finish(MethodReply reply) {
 
 void PdfHelperProcess::stop() {
     m_timer->stop();
+    if (m_repliesReady) {
+        // Deleted later: this may run inside the notifier's own signal.
+        m_repliesReady->setEnabled(false);
+        std::exchange(m_repliesReady, nullptr)->deleteLater();
+        ::close(std::exchange(m_replies, -1));
+    }
     if (!m_process) return;
     QProcess* process = std::exchange(m_process, nullptr);
     process->disconnect(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/codec/method_codec.h"
 
 class QProcess;
+class QSocketNotifier;
 
 // The time limit of a helper's call in flight: started when the call is sent, stopped when it is
 // answered. The standard one is a single-shot timer of kPdfCallTimeLimitMs; tests give one that
@@ -75,9 +77,15 @@ private:
     QString m_program;
     std::unique_ptr<CallTimer> m_timer;
     QProcess* m_process = nullptr;
+    // The helper's standard output, read here rather than through the process object, whose buffer
+    // would take every page in pieces and copy it once more.
+    int m_replies = -1;
+    QSocketNotifier* m_repliesReady = nullptr;
     std::deque<Pending> m_queue;
     bool m_busy = false;  // the front of m_queue has been sent
     struct IncomingFrame {
+        std::array<uint8_t, 4> header;
+        size_t headerFilled = 0;
         bool reading = false;  // its length is known
         bool attached = false;
         std::vector<uint8_t> data;

@@ -193,7 +193,7 @@ private:
             if (reply.kind != MethodReply::Kind::Success || !reply.result.get<std::vector<uint8_t>>()) {
                 return passError(reply, *result);
             }
-            result->success(reply.result);
+            result->success(std::move(reply.result));
         };
         if (ahead.render(open.index, request, answer)) {
             return ahead.asked(open.index, open.widthPoints, open.heightPoints, request, true);

@@ -225,7 +225,48 @@ TEST(MethodCodec, decodesTheThreeReplies) {
     EXPECT_EQ(errorWithoutMessage.kind, MethodReply::Kind::Error);
     EXPECT_EQ(errorWithoutMessage.errorMessage, "");
 
-    EXPECT_EQ(decodeEnvelope({}).kind, MethodReply::Kind::NotImplemented);
+    EXPECT_EQ(decodeEnvelope(std::vector<uint8_t>{}).kind, MethodReply::Kind::NotImplemented);
+}
+
+// A byte-list result handed over whole (a rendered page) becomes the envelope in its own buffer and
+// back: the same bytes on the wire as the copying forms, and the same reply.
+TEST(MethodCodec, byteListResultsMovedThroughTheEnvelopeAreTheSameBytes) {
+    for (const size_t size :
+         {size_t(0), size_t(253), size_t(254), size_t(65535), size_t(65536), size_t(3) << 20}) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + 1);
+        const std::vector<uint8_t> copied = encodeSuccessEnvelope(static_cast<const EncodableValue&>(bytes));
+        std::vector<uint8_t> withRoom;
+        withRoom.reserve(size + 7);
+        withRoom = bytes;
+        std::vector<uint8_t> moved = encodeSuccessEnvelope(EncodableValue(std::move(withRoom)));
+        EXPECT_EQ(moved, copied) << size;
+        const MethodReply viaCopy = decodeEnvelope(std::span<const uint8_t>(copied));
+        const MethodReply viaMove = decodeEnvelope(std::move(moved));
+        ASSERT_EQ(viaMove.kind, MethodReply::Kind::Success) << size;
+        EXPECT_EQ(viaMove.result, viaCopy.result) << size;
+        EXPECT_EQ(viaMove.result, EncodableValue(bytes)) << size;
+    }
+}
+
+// The moving decode takes only a byte list that ends where the reply does; anything else is read as
+// the copying decode reads it.
+TEST(MethodCodec, movingDecodeOfOtherRepliesReadsThemAsTheCopyingOneDoes) {
+    const std::vector<std::vector<uint8_t>> cases = {
+        {0, 8, 3, 1, 2},       // a byte list claiming more bytes than follow
+        {0, 8, 1, 1, 2},       // bytes after the list
+        {0, 8, 254, 1},        // a size cut short
+        {0, 7, 2, 'o', 'k'},   // a string
+        {1, 7, 1, 'c', 0, 0},  // an error
+        {0, 8, 2, 9, 9},       // a whole byte list
+    };
+    for (const auto& bytes : cases) {
+        const MethodReply copied = decodeEnvelope(std::span<const uint8_t>(bytes));
+        const MethodReply moved = decodeEnvelope(std::vector<uint8_t>(bytes));
+        EXPECT_EQ(moved.kind, copied.kind);
+        EXPECT_EQ(moved.result, copied.result);
+        EXPECT_EQ(moved.errorCode, copied.errorCode);
+    }
 }
 
 TEST(MethodCodec, malformedRepliesAreNeitherSuccessNorError) {

@@ -154,7 +154,7 @@ TEST(PngEncoder, DeflateLevelSix) {
 }
 
 // Large pictures are compressed in stripes joined into one stream that zlib, libdeflate and libspng
-// read back to the same bytes, at the default level (libdeflate's stripes) and at level 1 (zlib's).
+// read back to the same bytes, at the default level (libdeflate's stripes) and at levels 1 to 3 (zlib's).
 TEST(PngEncoder, StripedStreamIsOneValidZlibStream) {
     const Image cases[] = {noisyImage(1500, 1300, 4, 8), noisyImage(1001, 700, 3, 16),
                            noisyImage(4000, 900, 1, 8), randomImage(1200, 1000, 3)};
@@ -164,7 +164,9 @@ TEST(PngEncoder, StripedStreamIsOneValidZlibStream) {
                                        {&cases[3], 6},
                                        {&cases[0], 1},
                                        {&cases[2], 1},
-                                       {&cases[3], 1}}) {
+                                       {&cases[3], 1},
+                                       {&cases[0], 2},
+                                       {&cases[1], 3}}) {
         SCOPED_TRACE(std::to_string(image->width) + " x " + std::to_string(image->height) + ", level " +
                      std::to_string(level));
         const Bytes png = encodePng(*image, PngOptions{level});

@@ -214,6 +214,18 @@ TEST_F(PdfRendering, jpegIsOnWhiteAndFollowsTheQuality) {
               renderBytes(pageId, "jpeg", 100, QSize(400, 200)).size());
 }
 
+// The quality of a PNG render sets only how hard it is compressed: every quality, from the fastest
+// level to the hardest, gives the same picture.
+TEST_F(PdfRendering, pngOfEveryQualityIsTheSamePicture) {
+    const auto [documentId, pageId] = openFirstPage();
+    const QImage best = render(pageId, "png", 100);
+    ASSERT_FALSE(best.isNull());
+    for (const int quality : {85, 80, 50, 0}) {
+        SCOPED_TRACE(quality);
+        EXPECT_EQ(render(pageId, "png", quality), best);
+    }
+}
+
 // The helper copies every page into a buffer it keeps while the size stays: a render after one of
 // another size or format must still be whole, with its own size and background.
 TEST_F(PdfRendering, rendersInTurnOfOtherSizesAndFormatsAreEachWhole) {

@@ -34,6 +34,15 @@ void copyRowOverWhite(const uint8_t* in, size_t width, uint8_t* out) {
     }
 }
 
+// The deflate level of a render of `quality`: the level Qt's PNG writer takes for it (9 to 0 for 0 to
+// 100), but at least the fastest one. Stored without compression (what Qt takes for 100, the quality
+// of the rows that a page worker decodes again), a page of the TIFF row is some 17 MB instead of 2,
+// and the copies of those bytes between the processes and on their way to the page worker cost more
+// than the inflate they save: the TIFF, BMP and GIF rows took 7 to 38 % longer with stored pages.
+int pngLevelFor(int quality) {
+    return std::max(1, ((100 - std::clamp(quality, 0, 100)) * 9 + 91) / 100);
+}
+
 }  // namespace
 
 // The page's pixels in the codec library's layout, copied in bands of rows over the worker pool: on
@@ -60,17 +69,14 @@ const imaging::Image& PageEncoder::pixelsOf(const QImage& page, uint8_t channels
     return m_pixels;
 }
 
-// The fastest deflate level and the Up filter, whatever the quality: a rendered page is mostly flat
-// colour and text, which both already pack well, and the rows that convert further decode the bytes
-// again at once, which Up makes cheap (Paeth costs about three times as much to reverse). Stored
-// without compression, a page of the TIFF row is some 17 MB instead of 2, and the copies and fresh
-// buffers of those bytes on their way to the page worker cost several times the inflate they save.
-// The rendered bitmap goes once it is copied, before the encoded bytes are made: a large page is
-// then held twice, not three times.
-imaging::Bytes PageEncoder::png(QImage page) {
+// The Up filter whatever the level: a rendered page is mostly flat colour and text, which Up already
+// packs well, and the rows that convert further decode the bytes again at once, which Up makes cheap
+// (Paeth costs about three times as much to reverse). The rendered bitmap goes once it is copied,
+// before the encoded bytes are made: a large page is then held twice, not three times.
+imaging::Bytes PageEncoder::png(QImage page, int quality) {
     const imaging::Image& pixels = pixelsOf(page, 4);
     page = QImage();
-    return imaging::encodePng(pixels, imaging::PngOptions{1, imaging::PngFilter::Up});
+    return imaging::encodePng(pixels, imaging::PngOptions{pngLevelFor(quality), imaging::PngFilter::Up});
 }
 
 imaging::Bytes PageEncoder::jpeg(QImage page, int quality) {

@@ -15,8 +15,9 @@ namespace pdf_helper {
 // pages until it holds room for a few pages' buffers.
 class PageEncoder {
 public:
-    // RGBA PNG; the transparent background stays transparent.
-    imaging::Bytes png(QImage page);
+    // RGBA PNG; the transparent background stays transparent. `quality` (0 to 100) sets the
+    // compression effort as Qt's PNG writer maps it, the fastest level at the least.
+    imaging::Bytes png(QImage page, int quality);
     // The page over white, as a baseline JPEG of `quality` (0 to 100).
     imaging::Bytes jpeg(QImage page, int quality);
     // Lets the buffer go, for a helper that has nothing to do for now.

@@ -175,7 +175,7 @@ private:
             return encodeErrorEnvelope(kRenderFailedError, "the page could not be rendered");
         }
         return Reply{encodeSuccessEnvelope({}), *format == kPngFormat
-                                                    ? m_encoder.png(std::move(image))
+                                                    ? m_encoder.png(std::move(image), int(*quality))
                                                     : m_encoder.jpeg(std::move(image), int(*quality))};
     }
 
