@@ -86,7 +86,7 @@ size_t makeContinuable(uint8_t* data, size_t size) {
     return size + 4;
 }
 
-// The fast levels, asked for where the bytes are decoded again at once or written as they come (the
+// The fast levels, asked for where the bytes are decoded again at once or saved as they are (the
 // pages of the PDF helper). There zlib's own fast deflate, flushed to a byte boundary, does better
 // than libdeflate: on a rendered page, whose filtered rows are long runs of one value, libdeflate's
 // level 1 and the inflate that finds its final block took 24 ms where zlib took 10 ms, for 15 % more

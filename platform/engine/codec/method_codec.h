@@ -27,9 +27,11 @@ std::optional<MethodCall> decodeMethodCall(std::span<const uint8_t> message);
 
 std::vector<uint8_t> encodeSuccessEnvelope(const EncodableValue& result);
 // The same bytes; a result that is a byte list becomes the envelope itself, its header put in front
-// of the bytes where they lie (in place when the list has the room), so that a large one is not
-// copied into a buffer of its own.
+// of the bytes where they lie (in place when the list has kByteListEnvelopeRoom bytes of capacity to
+// spare), so that a large one is not copied into a buffer of its own.
 std::vector<uint8_t> encodeSuccessEnvelope(EncodableValue&& result);
+// The most a success envelope puts before a byte list: the envelope byte, the type byte and the size.
+inline constexpr size_t kByteListEnvelopeRoom = 7;
 std::vector<uint8_t> encodeErrorEnvelope(const std::string& code, const std::string& message,
                                          const EncodableValue& details = {});
 

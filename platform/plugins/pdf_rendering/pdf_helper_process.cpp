@@ -19,9 +19,6 @@ using vellum::MethodReply;
 
 namespace {
 
-// The success envelope's header before a byte list: the envelope byte, the type byte and the size.
-constexpr size_t kEnvelopeHeaderRoom = 7;
-
 MethodReply errorReply(std::string code, std::string message) {
     MethodReply reply;
     reply.kind = MethodReply::Kind::Error;
@@ -160,7 +157,7 @@ void PdfHelperProcess::readReplies() {
                 const pdf_helper::FrameHeader header = pdf_helper::readFrameHeader(frame.header);
                 // Room for the reply envelope's header in front of a page, which then takes the page's
                 // place in this buffer without a copy; a large page is mapped at once, as huge pages.
-                frame.data = imaging::bytesToFill(header.length + kEnvelopeHeaderRoom);
+                frame.data = imaging::bytesToFill(header.length + vellum::kByteListEnvelopeRoom);
                 frame.data.resize(header.length);
                 frame.attached = header.attached;
                 frame.filled = 0;

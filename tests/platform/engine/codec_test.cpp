@@ -237,7 +237,7 @@ TEST(MethodCodec, byteListResultsMovedThroughTheEnvelopeAreTheSameBytes) {
         for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + 1);
         const std::vector<uint8_t> copied = encodeSuccessEnvelope(static_cast<const EncodableValue&>(bytes));
         std::vector<uint8_t> withRoom;
-        withRoom.reserve(size + 7);
+        withRoom.reserve(size + kByteListEnvelopeRoom);
         withRoom = bytes;
         std::vector<uint8_t> moved = encodeSuccessEnvelope(EncodableValue(std::move(withRoom)));
         EXPECT_EQ(moved, copied) << size;

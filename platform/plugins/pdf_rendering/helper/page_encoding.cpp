@@ -37,8 +37,8 @@ void copyRowOverWhite(const uint8_t* in, size_t width, uint8_t* out) {
 // The deflate level of a render of `quality`: the level Qt's PNG writer takes for it (9 to 0 for 0 to
 // 100), but at least the fastest one. Stored without compression (what Qt takes for 100, the quality
 // of the rows that a page worker decodes again), a page of the TIFF row is some 17 MB instead of 2,
-// and the copies of those bytes between the processes and on their way to the page worker cost more
-// than the inflate they save: the TIFF, BMP and GIF rows took 7 to 38 % longer with stored pages.
+// and the copies of those bytes between the processes and on their way to the page worker cost about
+// what the inflate saves: with stored pages the TIFF row took up to 38 % longer and 15 % more memory.
 int pngLevelFor(int quality) {
     return std::max(1, ((100 - std::clamp(quality, 0, 100)) * 9 + 91) / 100);
 }
